@@ -1,0 +1,24 @@
+// The console and the error log, injected as streams so that every part of
+// the tool can be run against memory in tests. Console lines end in a line
+// feed; lines of the files the tool writes end in carriage return + line feed.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+namespace cifsum {
+
+struct Sinks {
+  std::ostream& console;
+  std::ostream& error_log;
+};
+
+void write_console_line(std::ostream& console, std::string_view text);
+void write_file_line(std::ostream& file, std::string_view text);
+
+// The first `length` characters of `text` (trailing blanks included) as one
+// line on the console, then as one line in the error log.
+void log_message(const Sinks& sinks, std::string_view text, int length);
+void log_message(const Sinks& sinks, std::string_view text);
+
+}  // namespace cifsum

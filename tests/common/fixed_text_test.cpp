@@ -1,0 +1,63 @@
+#include "common/fixed_text.hpp"
+#include "common/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cifsum {
+namespace {
+
+TEST(FixedText, AssignPadsOrCuts) {
+  FixedText<8> label;
+  EXPECT_EQ(label.view(), "        ");
+  label = "C1";
+  EXPECT_EQ(label.view(), "C1      ");
+  EXPECT_EQ(label.length(), 2);
+  label = "ABCDEFGHIJ";
+  EXPECT_EQ(label.view(), "ABCDEFGH");
+  label = "  x ";
+  EXPECT_EQ(label.trimmed(), "  x");
+  EXPECT_EQ(label.length(), 3);
+}
+
+TEST(FixedText, PutDropsWhatFallsPastTheEnd) {
+  FixedText<5> text("abcde");
+  text.put(3, "XYZ");
+  EXPECT_EQ(text.view(), "abcXY");
+  text.put(5, "Q");
+  text.put(99, "Q");
+  EXPECT_EQ(text.view(), "abcXY");
+}
+
+TEST(TextHelpers, LastNonblank) {
+  struct Case {
+    std::string text;
+    int length;
+    int expected;
+  };
+  const Case cases[] = {
+      {"", 0, 0},           {"   ", 3, 0},   {"ab  ", 4, 2},  {"ab  ", 1, 1},
+      {"a b", 3, 3},        {"abc", 0, 0},   {"abc", -4, 0},  {"abc", 99, 3},
+      {"\t ", 2, 1},  // only the blank counts as blank
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(last_nonblank(c.text, c.length), c.expected) << '"' << c.text << "\" " << c.length;
+  }
+}
+
+TEST(TextHelpers, CaseConversionTouchesOnlyLettersWithinLength) {
+  std::string text = "ab-Cd9zZ";
+  upper_case(text.data(), 5);
+  EXPECT_EQ(text, "AB-CD9zZ");
+  lower_case(text.data(), 8);
+  EXPECT_EQ(text, "ab-cd9zz");
+  upper_case(text.data(), 0);
+  EXPECT_EQ(text, "ab-cd9zz");
+  std::string bytes = "\xc3\xa9[`{@";
+  upper_case(bytes.data(), static_cast<int>(bytes.size()));
+  EXPECT_EQ(bytes, "\xc3\xa9[`{@");
+}
+
+}  // namespace
+}  // namespace cifsum
