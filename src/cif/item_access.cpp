@@ -1,0 +1,221 @@
+// Item access: values by data name, loops row by row, text fields line by line.
+#include <algorithm>
+#include <cstring>
+
+#include "cif/cif_reader.hpp"
+#include "common/log.hpp"
+
+namespace cifsum {
+namespace {
+
+constexpr std::string_view kSectionTitle = "_publ_section_title";
+
+NameText name_key(std::string_view name) {
+  NameText key;
+  key.assign(CifReader::lower_name_(name).view().substr(0, kNameWidth));
+  return key;
+}
+
+}  // namespace
+
+LineText CifReader::lower_name_(std::string_view name) {
+  LineText lowered(name);
+  for (std::size_t i = 0; i < lowered.size() && lowered[i] != ' '; ++i) {
+    if (lowered[i] >= 'A' && lowered[i] <= 'Z') lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
+  }
+  return lowered;
+}
+
+int CifReader::lookup_name_(const NameText& name) const {
+  const int stored = index_.stored_names();
+  for (int i = 0; i < stored; ++i) {
+    if (std::memcmp(index_.names[static_cast<std::size_t>(i)].name.data(), name.data(), kNameWidth) == 0) {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+void CifReader::set_null_() {
+  state_.token_type = TokenType::kNull;
+  state_.token_length = 1;
+}
+
+void CifReader::make_line_current_(int line_number) {
+  state_.current_line = line_number - 1;
+  (void)read_line_();
+}
+
+// Copies the value into the token buffer; columns outside 1..80 read as blanks.
+void CifReader::deliver_value_(int first_column, int length, TokenType type) {
+  ReaderState& s = state_;
+  length = std::clamp(length, 0, kLineWidth);
+  for (int i = 0; i < length; ++i) {
+    const int column = first_column + i;
+    s.token[static_cast<std::size_t>(i)] =
+        column >= 1 && column <= kLineWidth ? s.line_buffer[static_cast<std::size_t>(column - 1)] : ' ';
+  }
+  s.token_length = length;
+  s.token_type = type;
+  if (type == TokenType::kNumber) convert_number_();
+  if (type == TokenType::kText) s.token[0] = ' ';  // the ";" of the opening line
+  if (s.token_length == 1 && s.token[0] == '?') s.token_type = TokenType::kNull;
+}
+
+void CifReader::start_loop_(int loop_number, int name_index) {
+  const auto l = static_cast<std::size_t>(loop_number - 1);
+  items_.more_packets = true;
+  items_.current_loop = loop_number;
+  items_.names_per_packet = index_.names_per_packet[l];
+  items_.packets = index_.packets[l];
+  items_.memo_size = 0;
+  items_.current_packet = 0;
+  for (int i = 0; i < index_.stored_names(); ++i) index_.names[static_cast<std::size_t>(i)].delivered = 0;
+  // Every name of a loop points to where its first packet starts; the first
+  // name's entry also says whether that first value is a text field.
+  int first_index = index_.first_name[l];
+  if (first_index < 1 || first_index > index_.stored_names() ||
+      index_.names[static_cast<std::size_t>(first_index - 1)].loop_number != loop_number) {
+    first_index = name_index;
+  }
+  const IndexedName& first = index_.names[static_cast<std::size_t>(first_index - 1)];
+  if (first.value_type == TokenType::kText) {
+    // Let the scanner enter the opening line as a new line, so that it
+    // reports the text field.
+    state_.current_line = first.value_line - 1;
+    state_.column_pointer = kLineWidth;
+  } else {
+    make_line_current_(first.value_line);
+    state_.column_pointer = std::max(first.value_column - 1, 0);
+  }
+}
+
+// Scans the values of one packet and notes where each stands. Only the
+// first 20 are recorded; the rest are scanned so that the next packet
+// starts in the right place.
+void CifReader::read_packet_() {
+  for (int j = 1; j <= items_.names_per_packet; ++j) {
+    scan_token_();
+    if (j <= kMaxNamesPerPacket) {
+      items_.packet[static_cast<std::size_t>(j - 1)] = {
+          state_.current_line, state_.column_pointer - state_.token_length, state_.token_length};
+    }
+    if (state_.token_type == TokenType::kText) (void)skip_text_field_();
+  }
+  items_.packet_end_line = state_.current_line;
+  items_.packet_end_column = state_.column_pointer;
+  ++items_.current_packet;
+  if (items_.current_packet >= items_.packets) items_.more_packets = false;
+}
+
+void CifReader::read_next_packet_() {
+  make_line_current_(items_.packet_end_line);
+  state_.column_pointer = items_.packet_end_column;
+  read_packet_();
+}
+
+void CifReader::take_packet_value_(int name_index) {
+  IndexedName& entry = index_.names[static_cast<std::size_t>(name_index - 1)];
+  ++entry.delivered;
+  const PacketValue& v = items_.packet[static_cast<std::size_t>(entry.position_or_length - 1)];
+  make_line_current_(v.line);
+  deliver_value_(v.column, v.length, entry.value_type);
+}
+
+void CifReader::find_item_(const NameText& name) {
+  items_.last_name_searched = name;
+  if (name[0] != '_') {
+    set_null_();
+    return;
+  }
+  int found = 0;
+  const bool reading_loop = items_.more_packets;
+  if (reading_loop) {
+    for (int m = 0; m < items_.memo_size; ++m) {
+      if (items_.memo[static_cast<std::size_t>(m)].name == name) {
+        found = items_.memo[static_cast<std::size_t>(m)].index;
+        break;
+      }
+    }
+  }
+  if (found == 0) {
+    found = lookup_name_(name);
+    if (found == 0) {
+      set_null_();
+      return;
+    }
+    if (reading_loop && items_.memo_size < kMaxNameMemo) {
+      items_.memo[static_cast<std::size_t>(items_.memo_size++)] = {name, found};
+    }
+  }
+  const IndexedName& entry = index_.names[static_cast<std::size_t>(found - 1)];
+  // A name that never got a value in this block, or that lies past the loop
+  // tables, reads as absent.
+  if (found > index_.positioned_count || entry.loop_number > kMaxLoops ||
+      (entry.loop_number > 0 && entry.position_or_length > kMaxNamesPerPacket)) {
+    set_null_();
+    return;
+  }
+  const int loop = entry.loop_number;
+  if (loop == 0) {
+    make_line_current_(entry.value_line);
+    items_.more_packets = false;
+    items_.current_packet = 0;
+    items_.current_loop = 0;
+    deliver_value_(entry.value_column + 1, entry.position_or_length, entry.value_type);
+    return;
+  }
+  if (loop == items_.current_loop && entry.delivered < items_.current_packet) {
+    take_packet_value_(found);
+  } else if (loop == items_.current_loop && items_.more_packets) {
+    read_next_packet_();
+    take_packet_value_(found);
+  } else {
+    start_loop_(loop, found);
+    read_packet_();
+    take_packet_value_(found);
+  }
+}
+
+bool CifReader::get_number_(std::string_view name, float& value, float& uncertainty) {
+  find_item_(name_key(name));
+  if (state_.token_type != TokenType::kNumber) return false;
+  value = state_.numeric_value;
+  if (state_.uncertainty >= 0.0f) uncertainty = state_.uncertainty;
+  return true;
+}
+
+bool CifReader::get_char_(std::string_view name, char* text, std::size_t text_length) {
+  const NameText key = name_key(name);
+  // While a text field is being handed out, the token buffer already holds
+  // its next line.
+  if (!(items_.text_continues && key == items_.last_name_searched)) find_item_(key);
+  items_.text_continues = false;
+  const auto n = std::min(static_cast<std::size_t>(state_.token_length), text_length);
+  std::memcpy(text, state_.token.data(), n);
+  std::memset(text + n, ' ', text_length - n);
+
+  if (state_.token_type == TokenType::kChar) return true;
+  if (state_.token_type != TokenType::kText) return false;
+  if (!read_line_()) return true;  // the block ends inside the field
+  if (state_.line_buffer.view().starts_with(kSectionTitle)) {
+    std::string line = " 4 ";
+    line.append(state_.line_buffer.view());
+    write_file_line(summary_, line);
+  }
+  if (state_.line_buffer[0] != ';') {
+    items_.text_continues = true;
+    state_.token = state_.line_buffer.view();
+    state_.token_length = kLineWidth;
+  }
+  return true;
+}
+
+bool CifReader::reads_loop_of_(std::string_view name) const {
+  const int found = lookup_name_(name_key(name));
+  if (found == 0 || found > index_.positioned_count) return false;
+  const IndexedName& entry = index_.names[static_cast<std::size_t>(found - 1)];
+  return entry.loop_number != 0 && entry.loop_number == items_.current_loop;
+}
+
+}  // namespace cifsum

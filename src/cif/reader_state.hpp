@@ -1,0 +1,132 @@
+// Everything the CIF reader remembers, as plain structs owned by one
+// CifReader. Lines and columns are 1-based, as in the messages.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "cif/token_type.hpp"
+#include "common/fixed_text.hpp"
+#include "common/limits.hpp"
+
+namespace cifsum {
+
+using LineText = FixedText<kLineWidth>;
+using NameText = FixedText<kNameWidth>;
+
+// The CIF as read, and where each of its lines starts. A line is the bytes up
+// to its line feed, without a carriage return just before it, cut to 80;
+// columns past its end read as blanks.
+class LineStore {
+ public:
+  // Room for at least `capacity` bytes of content, keeping what is there.
+  char* writable(std::size_t capacity);
+  [[nodiscard]] std::size_t capacity() const { return bytes_.size(); }
+  // The first `size` bytes of the buffer become the content, split into lines.
+  void finish_load(std::size_t size);
+  void clear();
+
+  [[nodiscard]] int line_count() const { return static_cast<int>(lines_.size()); }
+  // Line `number` (1-based) as stored, without its padding; empty outside 1..line_count.
+  [[nodiscard]] std::string_view line(int number) const {
+    if (number < 1 || number > line_count()) return {};
+    const Span& span = lines_[static_cast<std::size_t>(number - 1)];
+    return {bytes_.data() + span.offset, span.length};
+  }
+
+ private:
+  struct Span {
+    std::size_t offset;
+    std::uint32_t length;  // at most kLineWidth
+  };
+  std::vector<char> bytes_;  // its size is the capacity; it only grows, so that files reuse it
+  std::vector<Span> lines_;
+};
+
+// Bibliographic values captured from raw lines while they are fetched, and
+// the copies of the previous block's values that the record builder keeps.
+struct CapturedBibliography {
+  FixedText<255> journal_name;           // value of _journal_name_full
+  FixedText<500> title;                  // value of _publ_section_title
+  FixedText<255> authors;                // values of _publ_author_name, in file order
+  FixedText<255> previous_journal_name;  // also refreshed when a captured text field closes
+  FixedText<500> previous_title;         // likewise
+};
+
+// One data name of the block index.
+struct IndexedName {
+  NameText name;                         // lower-cased, cut or padded to 32
+  TokenType value_type = TokenType::kChar;  // type of the value that positioned it
+  int value_line = 0;       // line of its value; of the loop's first value for looped names
+  int value_column = 0;     // column before the value (the opening quote's column when quoted); 0 for a text field
+  int loop_number = 0;      // 1.. for looped names, 0 outside loops
+  int position_or_length = 0;  // position in the packet when looped, else the value's length (80 for text)
+  int delivered = 0;        // values handed out since its loop was last started
+};
+
+struct BlockIndex {
+  int name_count = 0;        // names met in the block, counting those past the table
+  int positioned_count = 0;  // names 1..positioned_count have a value
+  std::array<IndexedName, kMaxNamesPerBlock> names{};
+  std::array<int, kMaxLoops> names_per_packet{};  // per loop, 0-based by loop number - 1
+  std::array<int, kMaxLoops> packets{};
+  std::array<int, kMaxLoops> first_name{};        // index (1-based) of each loop's first name
+  [[nodiscard]] int stored_names() const {
+    return name_count < kMaxNamesPerBlock ? name_count : kMaxNamesPerBlock;
+  }
+};
+
+// Where the scanner found one value of the current loop packet.
+struct PacketValue {
+  int line = 0;
+  int column = 0;  // first column of the value
+  int length = 0;
+};
+
+struct MemoEntry {
+  NameText name;
+  int index = 0;  // 1-based into BlockIndex::names
+};
+
+// State of item access: the loop being read row by row and the text field
+// being handed out line by line.
+struct ItemAccessState {
+  NameText last_name_searched;
+  bool more_packets = false;    // the loop being read has packets not yet read
+  bool text_continues = false;  // the text field being delivered has further lines
+  int current_loop = 0;         // loop number being read, 0 for none
+  int current_packet = 0;       // packets of the current loop read so far
+  int names_per_packet = 0;     // of the current loop
+  int packets = 0;              // of the current loop
+  std::array<PacketValue, kMaxNamesPerPacket> packet{};
+  int packet_end_line = 0;      // where the last packet read ended
+  int packet_end_column = 0;
+  std::array<MemoEntry, kMaxNameMemo> memo{};
+  int memo_size = 0;
+};
+
+struct ReaderState {
+  LineText file_name;          // the name given to open_, cut or padded to 80
+  int file_name_length = 0;    // its last non-blank column, 0 when blank
+  int current_line = 0;        // line last asked for; read_line_ asks for current_line + 1
+  int end_line = 0;            // highest line read_line_ may deliver
+  int held_line = 0;           // line now in line_buffer, 0 when none
+  LineText line_buffer;        // the line last read, columns 1..80
+  int line_length = 0;         // stored characters of line_buffer; the rest are padding blanks
+  int column_pointer = kLineWidth;  // last consumed column of line_buffer
+  LineText token;              // the first token_length characters hold the last token
+  int token_length = 0;
+  TokenType token_type = TokenType::kFini;
+  float numeric_value = 0.0f;
+  float uncertainty = -1.0f;   // -1 when the value carried none
+  NameText block_name;         // name of the current data block; kept across files
+  // Where the data_ token of the last block found in this file stands, so that
+  // a second data_ on the same line is not taken for the same block again.
+  int last_block_line = 0;
+  int last_block_column = 0;
+};
+
+}  // namespace cifsum
