@@ -1,0 +1,74 @@
+// The block's chemical formula: chosen, parsed, shown, and turned into the
+// element list of the record.
+#include <string>
+
+#include "chem/formula_parser.hpp"
+#include "common/fixed_format.hpp"
+#include "common/limits.hpp"
+#include "record/record_builder.hpp"
+#include "record/record_messages.hpp"
+
+namespace cifsum {
+namespace {
+
+// Two characters of the symbol, a blank and the amount in six characters
+// with two decimals.
+void append_element_group(std::string& out, const ElementSymbol& symbol, float amount) {
+  out.append(symbol.view().substr(0, 2));
+  out += ' ';
+  append_fixed(out, amount, 6, 2);
+}
+
+}  // namespace
+
+void RecordBuilder::read_formula_() {
+  BlockValues& block = state_.block;
+  block.formula.blank();
+  if (!reader_.get_char_("_chemical_formula_sum", block.formula)) {
+    block.formula.blank();
+    if (!reader_.get_char_("_chemical_formula_structural", block.formula)) {
+      block.formula.blank();
+      if (!reader_.get_char_("_chemical_formula_moiety", block.formula)) {
+        log_message(sinks_, record_messages::kNoFormula);
+        // The failed lookup left one stray character; there is no formula.
+        block.formula.blank();
+      }
+    }
+  }
+  if (reader_.text_continues()) log_message(sinks_, record_messages::kFormulaTooLong);
+
+  int count = parse_formula(block.formula, block.symbols, block.amounts);
+  block.element_count = count;
+  block.element_list.blank();
+
+  if (count >= 1) {
+    if (count > kMaxRecordElements) count = kMaxRecordElements;
+    block.element_count = count;
+    std::string shown;
+    std::string list = "- ";
+    for (int i = 0; i < count; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (i > 0) shown += ' ';
+      append_element_group(shown, block.symbols[k], block.amounts[k]);
+      append_element_group(list, block.symbols[k], block.amounts[k]);
+      list += ' ';
+    }
+    list.append(" -");
+    log_message(sinks_, record_messages::kChemicalFormula);
+    log_message(sinks_, shown);
+    block.element_list = list;
+    return;
+  }
+  if (count < 0 && count >= kFormulaTooManyElements) {
+    log_message(sinks_, " ");
+    std::string line(record_messages::kFormulaErrors[static_cast<std::size_t>(-count - 1)]);
+    line.append(block.formula.view());
+    log_message(sinks_, line);
+    if (count == kFormulaSyntaxError) {
+      log_message(sinks_, record_messages::kFormulaHint1);
+      log_message(sinks_, record_messages::kFormulaHint2);
+    }
+  }
+}
+
+}  // namespace cifsum

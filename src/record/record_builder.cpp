@@ -1,0 +1,90 @@
+#include "record/record_builder.hpp"
+
+#include <string>
+
+#include "record/record_messages.hpp"
+#include "record/summary_record.hpp"
+
+namespace cifsum {
+
+RecordBuilder::RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory)
+    : sinks_(sinks), summary_(summary), directory_(directory), reader_(sinks, summary, std::move(directory)) {}
+
+// Nothing of one CIF reaches the next: bibliography, captures and their
+// previous-block copies all start blank.
+void RecordBuilder::start_cif_(std::string_view cif_name) {
+  state_.bibliography = BibliographyFields{};
+  CapturedBibliography& captures = reader_.captures();
+  captures = CapturedBibliography{};
+  BlockValues& block = state_.block;
+  block.space_group.blank();
+  block.element_count = 0;
+  block.element_list.blank();
+  block.site_count = 0;
+  log_message(sinks_, "");
+  std::string line(record_messages::kReadingDataFrom);
+  line.append(cif_name);
+  log_message(sinks_, line);
+}
+
+void RecordBuilder::process_cif(std::string_view cif_name, std::string_view number_text) {
+  start_cif_(cif_name);
+  (void)reader_.open_(cif_name);  // the caller has made sure the file exists
+  process_blocks_(number_text);
+}
+
+void RecordBuilder::process_cif_text(std::string_view cif_name, std::string_view number_text,
+                                     std::string_view content) {
+  start_cif_(cif_name);
+  reader_.open_text_(cif_name, content);
+  process_blocks_(number_text);
+}
+
+void RecordBuilder::process_blocks_(std::string_view number_text) {
+  CapturedBibliography& captures = reader_.captures();
+  for (;;) {
+    state_.bibliography.previous_authors = captures.authors;
+    captures.previous_title = captures.title;
+    captures.previous_journal_name = captures.journal_name;
+    captures.authors.blank();
+    captures.title.blank();
+    captures.journal_name.blank();
+    if (!reader_.next_block_()) return;
+    ++counters_.blocks;
+    process_block_(number_text);
+  }
+}
+
+void RecordBuilder::process_block_(std::string_view number_text) {
+  std::string line(record_messages::kUseDataInBlock);
+  line.append(reader_.block_name().trimmed());
+  log_message(sinks_, line);
+
+  request_bibliography_();
+  build_reference_text_();
+  if (!read_space_group_and_cell_()) return;
+  read_volume_and_z_();
+  read_formula_();
+  read_site_labels_();
+  read_pdf_flag_(number_text);
+  if (state_.block.element_list.is_blank()) compose_from_labels_();
+  write_record_(number_text);
+}
+
+void RecordBuilder::write_record_(std::string_view number_text) {
+  const BlockValues& block = state_.block;
+  const std::string element_list = tidy_element_list(block.element_list.view());
+  SummaryRecord record;
+  record.number_text = number_text;
+  record.pdf_flag = block.pdf_flag;
+  record.cell = block.cell;
+  record.volume = block.volume;
+  record.element_count = block.element_count;
+  record.space_group = block.space_group.view();
+  record.element_list = element_list;
+  record.reference_text = state_.bibliography.reference_text.view();
+  write_file_line(summary_, format_summary_record(record));
+  ++counters_.records_written;
+}
+
+}  // namespace cifsum

@@ -1,0 +1,61 @@
+// The record builder: turns one CIF into its summary records, one per data
+// block that has a space group and a complete cell.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string_view>
+
+#include "cif/cif_reader.hpp"
+#include "common/log.hpp"
+#include "record/record_state.hpp"
+
+namespace cifsum {
+
+struct RecordCounters {
+  long long blocks = 0;           // data blocks met
+  long long records_written = 0;  // summary records written
+};
+
+class RecordBuilder {
+ public:
+  // Records go to `summary`, messages to `sinks`; CIF and PDF names are
+  // taken relative to `directory` (the working directory when empty).
+  RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory = {});
+
+  // Every block of the CIF `cif_name` (e.g. "1234567.cif"), whose number
+  // text is `number_text` (7 characters). Throws FileError when the file
+  // exists but cannot be read.
+  void process_cif(std::string_view cif_name, std::string_view number_text);
+  // The same for a CIF whose content is given in memory.
+  void process_cif_text(std::string_view cif_name, std::string_view number_text, std::string_view content);
+
+  [[nodiscard]] const RecordCounters& counters() const { return counters_; }
+  [[nodiscard]] const RecordState& state() const { return state_; }
+
+ private:
+  void start_cif_(std::string_view cif_name);
+  void process_blocks_(std::string_view number_text);
+  void process_block_(std::string_view number_text);
+
+  // Reference text from the bibliographic items.
+  void request_bibliography_();
+  void build_reference_text_();
+  // Space group and cell; false when the block is skipped.
+  bool read_space_group_and_cell_();
+  void read_volume_and_z_();
+  void read_formula_();
+  void read_site_labels_();
+  void read_pdf_flag_(std::string_view number_text);
+  void compose_from_labels_();
+  void write_record_(std::string_view number_text);
+
+  Sinks sinks_;
+  std::ostream& summary_;
+  std::filesystem::path directory_;
+  CifReader reader_;
+  RecordState state_;
+  RecordCounters counters_;
+};
+
+}  // namespace cifsum
