@@ -68,6 +68,7 @@ TEST_F(BlockIndexTest, FindsEveryBlockOnce) {
        ";\n;\nydata_b _x 1\n",
        {"b"}},
       {"text field still open at the end: no block", "_x\n;\ndata_in_text\n", {}},
+      {"field closing on the last line", ";\ntext\n;", {}},
       {"text field inside a block is stepped over",
        "data_a\n_t\n;\ndata_no\n;\ndata_b\n",
        {"a", "b"}},
@@ -80,6 +81,20 @@ TEST_F(BlockIndexTest, FindsEveryBlockOnce) {
     EXPECT_FALSE(reader.next_block_());
     EXPECT_EQ(reader.state().end_line, reader.store().line_count());
   }
+}
+
+// Regression: the extra read after a text field that closes on the last
+// line meets the end of the data; the scan goes on in that closing line.
+TEST_F(BlockIndexTest, TextFieldClosingOnTheLastLine) {
+  load(";\ntext\n;data_x _a 1");
+  ASSERT_TRUE(reader.next_block_());
+  EXPECT_EQ(reader.block_name().trimmed(), "x");
+  EXPECT_EQ(entry(0), "_a numb 3 11 0 1");
+  EXPECT_EQ(reader.state().end_line, 3);
+  EXPECT_EQ(number("_a"), 1.0f);
+  EXPECT_FALSE(reader.next_block_());
+  EXPECT_EQ(reader.state().end_line, 3);
+  EXPECT_EQ(console.str(), "");
 }
 
 TEST_F(BlockIndexTest, EndLineIsNarrowedToTheBlock) {
