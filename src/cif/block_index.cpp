@@ -114,8 +114,10 @@ bool CifReader::next_block_() {
     if (s.token_type == TokenType::kText) {
       if (!skip_text_field_()) break;
       // Once more, past the closing line; the field did close, so the end of
-      // the data here is not an error.
-      (void)read_line_();
+      // the data here is not an error. The scan then goes on in the closing
+      // line it still holds, and keeps that line's number: values found there
+      // stand on it, and the end line must not pass the last line.
+      if (!read_line_()) --s.current_line;
       continue;
     }
     if (s.token_type != TokenType::kData) continue;
