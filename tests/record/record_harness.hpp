@@ -1,0 +1,124 @@
+// A record builder run against memory: the console, the error log and the
+// summary file are string streams, so that tests compare them byte for byte.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "record/record_builder.hpp"
+
+namespace cifsum::testing {
+
+class RecordHarness {
+ public:
+  explicit RecordHarness(std::filesystem::path directory = {})
+      : builder_(Sinks{console_, error_log_}, summary_, std::move(directory)) {}
+
+  // One CIF given in memory, named after its number text.
+  void run(std::string_view cif, std::string_view number_text = "1234567") {
+    builder_.process_cif_text(std::string(number_text) + ".cif", number_text, cif);
+  }
+  // One CIF read from the builder's directory.
+  void run_file(std::string_view number_text) {
+    builder_.process_cif(std::string(number_text) + ".cif", number_text);
+  }
+
+  [[nodiscard]] std::string console() const { return console_.str(); }
+  [[nodiscard]] std::string error_log() const { return error_log_.str(); }
+  [[nodiscard]] std::string summary() const { return summary_.str(); }
+  [[nodiscard]] const RecordBuilder& builder() const { return builder_; }
+
+ private:
+  std::ostringstream console_;
+  std::ostringstream error_log_;
+  std::ostringstream summary_;
+  RecordBuilder builder_;
+};
+
+// Lines as the console shows them.
+inline std::string console_lines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text.append(line);
+    text += '\n';
+  }
+  return text;
+}
+
+// Lines as the error log and the summary file hold them.
+inline std::string file_lines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text.append(line);
+    text.append("\r\n");
+  }
+  return text;
+}
+
+// `text` blank-padded to `width` characters, for messages that carry a
+// fixed-length field.
+inline std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+// A block with everything a record needs and no bibliographic item. Its
+// last value is the label H1, so a lookup of a missing name afterwards
+// leaves the stray character "H".
+inline std::string structure_block(std::string_view name) {
+  std::string block = "data_";
+  block.append(name);
+  block.append(
+      "\n"
+      "_symmetry_space_group_name_H-M 'P -1'\n"
+      "_cell_length_a 5\n"
+      "_cell_length_b 6\n"
+      "_cell_length_c 7\n"
+      "_cell_angle_alpha 90\n"
+      "_cell_angle_beta 100\n"
+      "_cell_angle_gamma 90\n"
+      "_cell_volume 206.81\n"
+      "_cell_formula_units_Z 2\n"
+      "_chemical_formula_sum 'C6 H6'\n"
+      "loop_\n"
+      "_atom_site_label\n"
+      "C1\n"
+      "H1\n");
+  return block;
+}
+
+// The record of structure_block, given its reference text.
+inline std::string structure_record(std::string_view reference,
+                                    std::string_view number_text = "1234567",
+                                    std::string_view pdf_flag = "0") {
+  std::string line = "\"";
+  line.append(number_text);
+  line.append("\";\"");
+  line.append(pdf_flag);
+  line.append(
+      R"(";"   5.0000";"   6.0000";"   7.0000";" 90.000";"100.000";" 90.000";"      206.81";)"
+      R"("  2 ";"P -1";"- C 6.00 H 6.00 -";")");
+  line.append(reference);
+  line += '"';
+  return line;
+}
+
+// The same lines on the console and in the error log, each with its own
+// line end.
+inline void expect_messages(const RecordHarness& run,
+                            std::initializer_list<std::string_view> lines) {
+  EXPECT_EQ(run.console(), console_lines(lines));
+  EXPECT_EQ(run.error_log(), file_lines(lines));
+}
+
+// What structure_block adds to the console and the error log after its
+// " Use the data in block" line.
+inline constexpr std::string_view kStructureFormulaLine = "C    6.00 H    6.00";
+
+}  // namespace cifsum::testing
