@@ -211,11 +211,14 @@ bool CifReader::get_char_(std::string_view name, char* text, std::size_t text_le
   return true;
 }
 
+// A name that reads as absent (past the loop or packet tables) never
+// belongs to the loop being read: its requests would not advance it.
 bool CifReader::reads_loop_of_(std::string_view name) const {
   const int found = lookup_name_(name_key(name));
   if (found == 0 || found > index_.positioned_count) return false;
   const IndexedName& entry = index_.names[static_cast<std::size_t>(found - 1)];
-  return entry.loop_number != 0 && entry.loop_number == items_.current_loop;
+  return entry.loop_number != 0 && entry.loop_number <= kMaxLoops &&
+         entry.position_or_length <= kMaxNamesPerPacket && entry.loop_number == items_.current_loop;
 }
 
 }  // namespace cifsum

@@ -124,6 +124,28 @@ TEST(AtomSites, LabelLoopWithoutValuesAfterALoopedFormula) {
                            " Chemical formula::", "C    6.00 H    6.00", kNoLabel}));
 }
 
+// A label that is the 21st name of a looped formula's loop lies past the
+// packet table and reads as absent: one message, and reading stops, though
+// the loop being read is the label's own.
+TEST(AtomSites, LabelPastThePacketTableOfTheFormulaLoop) {
+  std::string items = "loop_\n_chemical_formula_sum\n";
+  for (int i = 2; i <= 20; ++i) items += "_x_" + std::to_string(i) + "\n";
+  items += "_atom_site_label\n";
+  for (const char* formula : {"'C6 H6'", "'C2 H4'", "'C H4'"}) {
+    items += formula;
+    for (int i = 2; i <= 20; ++i) items += " 0";
+    items += " C1\n";
+  }
+  RecordHarness run;
+  run.run(std::string(kHead) + items);
+  EXPECT_EQ(run.summary(), record_with("  2 ", "- C 6.00 H 6.00 -") + "\r\n");
+  const std::string log = run.error_log();
+  std::size_t messages = 0;
+  for (std::size_t at = log.find(kNoLabel); at != std::string::npos; at = log.find(kNoLabel, at + 1)) ++messages;
+  EXPECT_EQ(messages, 1u);
+  EXPECT_NE(log.find("  Items per loop packet > 20\r\n"), std::string::npos);
+}
+
 TEST(AtomSites, TenThousandSitesAtMost) {
   struct Size {
     int sites;  // the last site is O1, the others C1
