@@ -41,7 +41,7 @@ run_examples "$build_binary" "$scratch/expected"
 
 # cmake --install into a prefix of its own.
 cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
-prefix_man=$(ls "$scratch"/prefix/share/man/man1/cifsum.1* 2>/dev/null) || fail "no manual page under share/man/man1"
+ls "$scratch"/prefix/share/man/man1/cifsum.1* >/dev/null 2>&1 || fail "no manual page under share/man/man1"
 [ "$("$scratch/prefix/bin/cifsum" --version)" = "cifsum $version" ] || fail "installed --version"
 run_examples "$scratch/prefix/bin/cifsum" "$scratch/from-prefix"
 same_run "$scratch/from-prefix" "$scratch/expected" "cmake --install"
