@@ -1,9 +1,13 @@
 // cifsum: summary lines from a run of consecutively numbered CIF files.
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "driver/batch_driver.hpp"
+#include "driver/progress_display.hpp"
 
 namespace {
 
@@ -36,6 +40,25 @@ int main(int argc, char** argv) {
     return cifsum::kExitUsage;
   }
   std::ios::sync_with_stdio(false);
-  const cifsum::BatchStreams streams{std::cin, std::cout, std::cerr};
-  return cifsum::run_batch(streams, {});
+  if (isatty(STDERR_FILENO) == 0) {
+    const cifsum::BatchStreams streams{std::cin, std::cout, std::cerr};
+    return cifsum::run_batch(streams, {});
+  }
+
+  // Standard error is a terminal: a progress line there. The tool's own
+  // error lines, and the console when it is on a terminal too, go through
+  // buffers that keep them clear of that line (progress_display.hpp).
+  cifsum::ProgressDisplay display(std::cerr);
+  cifsum::TerminalTextBuffer diagnostics_buffer(*std::cerr.rdbuf(), display);
+  std::ostream diagnostics(&diagnostics_buffer);
+  diagnostics.setf(std::ios::unitbuf);
+  std::optional<cifsum::TerminalTextBuffer> console_buffer;
+  if (isatty(STDOUT_FILENO) != 0) console_buffer.emplace(*std::cout.rdbuf(), display);
+  std::ostream console(console_buffer ? &*console_buffer : std::cout.rdbuf());
+  const cifsum::BatchStreams streams{std::cin, console, diagnostics};
+  const int status = cifsum::run_batch(streams, {}, &display);
+  console.flush();
+  // A run that ended on an error leaves no progress line behind.
+  display.clear();
+  return status;
 }

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix with `cmake --install`, builds
+# the Debian package with `cpack -G DEB`, unpacks it into a scratch root
+# with `dpkg-deb -x`, and runs both installed binaries on a copy of the
+# examples: their console and both files must equal those of the build
+# tree's binary. Exits 77 (skipped) when cpack or dpkg-deb is missing.
+# Usage: install_and_package_test.sh BUILD_DIR BUILD_BINARY EXAMPLES_DIR VERSION
+set -euo pipefail
+build_dir=$1 build_binary=$2 examples=$3 version=$4
+
+for tool in cpack dpkg-deb; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: no $tool"
+    exit 77
+  fi
+done
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs BINARY on a fresh copy of the examples in DIR; keeps its console.
+run_examples() { # binary dir
+  mkdir -p "$2"
+  cp "$examples"/* "$2"/
+  (cd "$2" && printf '1234567\n4\n' | "$1" >console 2>errors) || fail "$1 exited with status $?"
+  [ ! -s "$2/errors" ] || fail "$1 wrote to standard error: $(cat "$2/errors")"
+}
+
+same_run() { # dir expected_dir what
+  for file in console 1234567.txt 1234567.err; do
+    cmp -s "$1/$file" "$2/$file" || fail "$3: $file differs from the build tree's"
+  done
+}
+
+run_examples "$build_binary" "$scratch/expected"
+[ -s "$scratch/expected/1234567.txt" ] || fail "the build tree's binary wrote no summary"
+
+# cmake --install into a prefix of its own.
+cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
+ls "$scratch"/prefix/share/man/man1/cifsum.1* >/dev/null 2>&1 || fail "no manual page under share/man/man1"
+[ "$("$scratch/prefix/bin/cifsum" --version)" = "cifsum $version" ] || fail "installed --version"
+run_examples "$scratch/prefix/bin/cifsum" "$scratch/from-prefix"
+same_run "$scratch/from-prefix" "$scratch/expected" "cmake --install"
+
+# The Debian package.
+(cd "$build_dir" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB"; }
+deb=$(ls "$scratch"/package/*.deb)
+[ "$(dpkg-deb -f "$deb" Package)" = cifsum ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6; do
+  [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
+[ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no description"
+dpkg-deb -x "$deb" "$scratch/root"
+[ -x "$scratch/root/usr/bin/cifsum" ] || fail "no usr/bin/cifsum in the package"
+[ -f "$scratch/root/usr/share/man/man1/cifsum.1.gz" ] || [ -f "$scratch/root/usr/share/man/man1/cifsum.1" ] ||
+  fail "no manual page in the package"
+[ "$("$scratch/root/usr/bin/cifsum" --version)" = "cifsum $version" ] || fail "packaged --version"
+run_examples "$scratch/root/usr/bin/cifsum" "$scratch/from-package"
+same_run "$scratch/from-package" "$scratch/expected" "dpkg-deb -x"
+
+echo "installed and packaged cifsum $version ($(basename "$deb"), Depends: $depends) run the examples alike"
