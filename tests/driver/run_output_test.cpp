@@ -1,5 +1,5 @@
 // What a run leaves on disk: whole CIFs only, also when it is stopped part
-// way.
+// way, and the same files every time for the same input.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -24,6 +25,7 @@ namespace cifsum {
 namespace {
 
 using testing::read_file;
+using testing::run_program;
 using testing::TempDir;
 using testing::write_file;
 
@@ -204,6 +206,50 @@ TEST(RunOutput, KilledRunKeepsTheRecordsOfEveryFinishedCif) {
   const auto messages = whole_sections(read_file(dir / "1234567.err"), log_sections);
   ASSERT_TRUE(messages.has_value()) << "the error log holds part of a CIF";
   EXPECT_TRUE(*messages == *records || *messages + 1 == *records) << *messages << " " << *records;
+}
+
+std::vector<std::string> directory_listing(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Two runs over the same CIFs, from two directories, give the same console
+// and the same files byte for byte.
+void expect_identical_runs(const std::filesystem::path& source, const std::string& first, int count) {
+  TempDir one;
+  TempDir two;
+  for (const TempDir* dir : {&one, &two}) {
+    for (const auto& entry : std::filesystem::directory_iterator(source)) {
+      std::filesystem::create_symlink(entry.path(), dir->path() / entry.path().filename());
+    }
+  }
+  const std::string answers = first + "\n" + std::to_string(count) + "\n";
+  const auto run_one = run_program(CIFSUM_BINARY, one.path(), answers);
+  const auto run_two = run_program(CIFSUM_BINARY, two.path(), answers);
+  EXPECT_EQ(run_one.exit_status, 0);
+  EXPECT_EQ(run_two.exit_status, 0);
+  EXPECT_EQ(run_one.out, run_two.out);
+  EXPECT_EQ(run_one.err, run_two.err);
+  EXPECT_EQ(directory_listing(one.path()), directory_listing(two.path()));
+  for (const std::string suffix : {".txt", ".err"}) {
+    const std::string text = read_file(one / (first + suffix));
+    EXPECT_FALSE(text.empty()) << suffix;
+    EXPECT_EQ(text, read_file(two / (first + suffix))) << suffix;
+  }
+}
+
+TEST(RunOutput, TwoRunsOverTheExamplesGiveIdenticalFiles) {
+  const auto examples = std::filesystem::path(CIFSUM_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples";
+  ASSERT_TRUE(std::filesystem::exists(examples / "1234567.cif")) << examples;
+  expect_identical_runs(examples, "1234567", 4);
+}
+
+TEST(RunOutput, TwoRunsOverTheCorpusGiveIdenticalFiles) {
+  const std::filesystem::path corpus = CIFSUM_SHARED_CORPUS_DIR;
+  if (!std::filesystem::exists(corpus / "3000001.cif")) GTEST_SKIP() << "no development corpus at " << corpus;
+  expect_identical_runs(corpus, "3000001", 1000);
 }
 
 }  // namespace
