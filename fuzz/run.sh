@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang++ and runs each for a bounded time.
 #
-#   fuzz/run.sh [--smoke | --time SECONDS] [--fork JOBS] [target...]
+#   fuzz/run.sh [--smoke | --time SECONDS] [--fork JOBS] [--max-len BYTES] [target...]
 #
 # Targets: cif_text (the whole per-CIF processing), formula (parse_formula),
 # number (convert_number); all three when none is named. --smoke runs each
 # for 30 seconds (the default), --time for SECONDS; the targets run side by
-# side, and --fork gives each JOBS worker processes. Exits non-zero when a
-# target finds a crash, a hang (10 s per input), an input needing more than
-# 2 GB or a broken invariant; the input is left in build-fuzz/findings/.
+# side, --fork gives each JOBS worker processes, --max-len caps the size of
+# cif_text inputs (65536 bytes by default). Exits non-zero when a target
+# finds a crash, a hang (10 s per input), an input needing more than 2 GB or
+# a broken invariant; the input is left in build-fuzz/findings/<target>/.
 #
 # Corpora grow in build-fuzz/corpus/ (outside the repository's tracked files);
 # they start from fuzz/seeds/<target>/ and, when it is there, the development
@@ -18,13 +19,15 @@ cd "$(dirname "$0")/.."
 
 seconds=30
 fork=0
+cif_max_len=65536
 targets=()
 while [ $# -gt 0 ]; do
   case $1 in
     --smoke) seconds=30 ;;
     --time) seconds=${2:?--time needs a number of seconds}; shift ;;
     --fork) fork=${2:?--fork needs a number of jobs}; shift ;;
-    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --max-len) cif_max_len=${2:?--max-len needs a number of bytes}; shift ;;
+    -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 0 ;;
     cif_text | formula | number) targets+=("$1") ;;
     fuzz_cif_text | fuzz_formula | fuzz_number) targets+=("${1#fuzz_}") ;;
     *) echo "fuzz/run.sh: unknown argument: $1" >&2; exit 2 ;;
@@ -34,6 +37,11 @@ done
 [ ${#targets[@]} -gt 0 ] || targets=(cif_text formula number)
 
 command -v clang++ >/dev/null 2>&1 || { echo "fuzz/run.sh: clang++ not found" >&2; exit 2; }
+if ! printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' |
+    clang++ -fsanitize=fuzzer -x c++ - -o /dev/null >/dev/null 2>&1; then
+  echo "fuzz/run.sh: clang++ cannot link libFuzzer; install it with: apt-get install libclang-rt-14-dev" >&2
+  exit 2
+fi
 build=build-fuzz
 generator="Unix Makefiles"
 command -v ninja >/dev/null 2>&1 && generator=Ninja
@@ -64,7 +72,7 @@ for target in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$findings/")
   case $target in
-    cif_text) options+=(-max_len=65536 -dict=fuzz/cif.dict) ;;
+    cif_text) options+=(-max_len="$cif_max_len" -dict=fuzz/cif.dict) ;;
     formula) options+=(-max_len=80) ;;
     number) options+=(-max_len=96) ;;
   esac
