@@ -123,7 +123,10 @@ void check_elements(const Result& r) {
     }
   }
   // Without brackets and with numbers below 10^38 nothing can overflow:
-  // at most two such numbers fit in 80 characters.
+  // at most two such numbers fit in 80 characters. Past that an amount may
+  // be infinite (a digit 10^39 or more, which the parser takes as infinity)
+  // or NaN (such a digit behind a point, "C.1" and 39 zeros, or an infinite
+  // amount times a bracket's 0), and the record shows it as asterisks.
   const std::string_view normal = r.formula.view();
   if (normal.find_first_of("()") == std::string_view::npos && longest_number(normal) <= 38) {
     for (int k = 0; k < r.count; ++k) {
