@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -130,6 +131,11 @@ int run_batch(const BatchStreams& streams, const std::filesystem::path& director
       } catch (const FileError&) {
         write_cif_output();  // the messages that came before the failure
         throw;
+      } catch (const std::bad_alloc&) {
+        // A CIF too large for the memory, or one without an end (a link to
+        // /dev/zero), cannot be read: the run ends as for any unreadable file.
+        write_cif_output();
+        throw FileError(cif_name, std::strerror(ENOMEM));
       }
       write_cif_output();
       ++cifs_read;

@@ -302,6 +302,26 @@ TEST(HostileInput, DirectoryInPlaceOfACifEndsTheRunKeepingEarlierRecords) {
   EXPECT_EQ(split_log(read_file(dir / "1234567.err")), good_cif_log("1234567") + reading("1234568"));
 }
 
+// A CIF with no end (here /dev/zero) outgrows the memory: the run ends as
+// for a CIF that cannot be read, with status 1 and a message naming it,
+// instead of aborting on the failed allocation.
+TEST(HostileInput, EndlessCifEndsTheRunWithStatus1) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer ends the process itself when an allocation fails";
+#endif
+  if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero on this system";
+  TempDir dir;
+  write_file(dir / "1234567.cif", kGoodCif);
+  std::filesystem::create_symlink("/dev/zero", dir / "1234568.cif");
+  const std::string limited = "ulimit -v 1000000 && exec timeout " + std::to_string(kRunLimitSeconds) + " " +
+                              shell_quote(CIFSUM_BINARY);
+  const auto result = run_program("sh", dir.path(), "1234567\n2\n", "-c " + shell_quote(limited));
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find("cifsum: 1234568.cif: Cannot allocate memory"), std::string::npos) << result.err;
+  EXPECT_EQ(read_file(dir / "1234567.txt"), good_record("1234567"));
+  EXPECT_EQ(split_log(read_file(dir / "1234567.err")), good_cif_log("1234567") + reading("1234568"));
+}
+
 // Binary junk, an unclosed quote, a miscounted loop and a text field that
 // never closes in the middle CIF: its block yields no record, and both good
 // CIFs around it get theirs.
