@@ -57,9 +57,11 @@ extract_shared_seeds() {
   [ -d "$shared" ] && [ ! -d "$out" ] || return 0
   mkdir -p "$out/formula" "$out/number"
   local n=0
-  grep -ah "^_chemical_formula_sum[[:space:]]*'" "$shared"/*.cif | sed "s/^[^']*'\([^']*\)'.*/\1/" | sort -u |
+  { grep -ah "^_chemical_formula_sum[[:space:]]*'" "$shared"/*.cif || true; } |
+    sed "s/^[^']*'\([^']*\)'.*/\1/" | sort -u |
     while IFS= read -r value; do n=$((n + 1)); printf '%s' "$value" >"$out/formula/$n"; done
-  grep -ah '^_cell_\(length\|angle\)_[a-z]*[[:space:]]' "$shared"/*.cif | awk '{print $2}' | tr -d '\r' | sort -u |
+  { grep -ah '^_cell_\(length\|angle\)_[a-z]*[[:space:]]' "$shared"/*.cif || true; } |
+    awk '{print $2}' | tr -d '\r' | sort -u |
     while IFS= read -r value; do n=$((n + 1)); printf '%s' "$value" >"$out/number/$n"; done
 }
 extract_shared_seeds
