@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <new>
+#include <sstream>
 #include <string>
 
 #include "cif/cif_reader.hpp"
@@ -34,6 +36,15 @@ void open_output(std::ofstream& file, const std::filesystem::path& directory, co
 void flush_output(std::ofstream& file, const std::string& name) {
   errno = 0;
   file.flush();
+  if (!file) throw FileError(name, system_reason());
+}
+
+// Moves what a CIF wrote to `held` into `file`.
+void write_held(std::ostringstream& held, std::ofstream& file, const std::string& name) {
+  const std::string_view text = held.view();
+  errno = 0;
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  held.str(std::string());
   if (!file) throw FileError(name, system_reason());
 }
 
@@ -89,7 +100,17 @@ int run_batch(const BatchStreams& streams, const std::filesystem::path& director
     open_output(summary, directory, summary_name);
     open_output(error_log, directory, error_log_name);
     const Sinks sinks{console, error_log};
-    RecordBuilder builder(sinks, summary, directory);
+    // A CIF's records and messages are held in memory and reach the files
+    // when it is done: a stream buffer that filled up part way through a CIF
+    // would leave a run stopped there with part of that CIF, a torn record
+    // line included.
+    std::ostringstream cif_summary;
+    std::ostringstream cif_log;
+    RecordBuilder builder(Sinks{console, cif_log}, cif_summary, directory);
+    const auto write_cif_output = [&] {
+      write_held(cif_summary, summary, summary_name);
+      write_held(cif_log, error_log, error_log_name);
+    };
     if (observer != nullptr) observer->run_started(count);
 
     for (long long i = 1; i <= count; ++i) {
@@ -105,7 +126,18 @@ int run_batch(const BatchStreams& streams, const std::filesystem::path& director
         break;
       }
       if (observer != nullptr) observer->cif_started(i, number_text);
-      builder.process_cif(cif_name, number_text);
+      try {
+        builder.process_cif(cif_name, number_text);
+      } catch (const FileError&) {
+        write_cif_output();  // the messages that came before the failure
+        throw;
+      } catch (const std::bad_alloc&) {
+        // A CIF too large for the memory, or one without an end (a link to
+        // /dev/zero), cannot be read: the run ends as for any unreadable file.
+        write_cif_output();
+        throw FileError(cif_name, std::strerror(ENOMEM));
+      }
+      write_cif_output();
       ++cifs_read;
       // Everything of a finished CIF is on disk before the next one starts.
       flush_output(summary, summary_name);
