@@ -2,6 +2,7 @@
 // of every data name starts, and how many names and packets each loop has.
 #include "cif/cif_reader.hpp"
 #include "cif/reader_messages.hpp"
+#include "common/text.hpp"
 
 namespace cifsum {
 namespace {
@@ -41,7 +42,9 @@ void CifReader::add_name_(bool loop_header, int& loop_names, int loop_count) {
   if (index_.name_count <= kMaxNamesPerBlock) {
     entry = &index_.names[static_cast<std::size_t>(index_.name_count - 1)];
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(state_.token_length), kNameWidth);
-    entry->name = lower_name_(std::string_view(state_.token.data(), n)).view().substr(0, kNameWidth);
+    entry->name = std::string_view(state_.token.data(), n);
+    // A token holds no blank, so every letter is lowered.
+    lower_case(entry->name.data(), static_cast<int>(n));
     entry->delivered = 0;
     entry->loop_number = 0;
     entry->position_or_length = 0;
@@ -139,6 +142,10 @@ bool CifReader::next_block_() {
     s.block_name = std::string_view(s.token.data(), static_cast<std::size_t>(s.token_length)).substr(std::min(5, s.token_length));
 
     for (bool in_block = true; in_block;) {
+      if (previous == Previous::kValue && loop_names > 0 && !loop_header &&
+          index_.positioned_count == index_.name_count) {
+        count_plain_value_lines_(loop_values);
+      }
       scan_token_();
       const TokenType type = s.token_type;
       const bool value = is_value(type);

@@ -96,6 +96,9 @@ class CifReader {
                              char* previous_copy);
   void capture_authors_(int line_number);
 
+  void set_token_(int start, int end);
+  void count_plain_value_lines_(int& loop_values);
+
   // Block index steps.
   bool skip_text_field_();
   void close_loop_(int& loop_names, int& loop_values, int loop_count);
@@ -116,6 +119,7 @@ class CifReader {
   std::ostream& summary_;
   std::filesystem::path directory_;
   LineStore store_;
+  std::vector<char> read_buffer_;
   ReaderState state_;
   CapturedBibliography captures_;
   BlockIndex index_;

@@ -10,9 +10,12 @@ namespace {
 
 constexpr std::string_view kSectionTitle = "_publ_section_title";
 
+// The first 32 characters of lower_name_(name), without building all 80.
 NameText name_key(std::string_view name) {
-  NameText key;
-  key.assign(CifReader::lower_name_(name).view().substr(0, kNameWidth));
+  NameText key(name);
+  for (std::size_t i = 0; i < kNameWidth && key[i] != ' '; ++i) {
+    if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
+  }
   return key;
 }
 

@@ -18,7 +18,7 @@ namespace {
 // A file of more lines than this is cut here, so that line numbers never
 // overflow; no CIF comes near it.
 constexpr std::size_t kMaxLines = INT_MAX / 4;
-constexpr std::size_t kFirstReadSize = 1 << 16;
+constexpr std::size_t kReadSize = 1 << 18;
 
 constexpr std::string_view kJournalName = "_journal_name_full";
 constexpr std::string_view kSectionTitle = "_publ_section_title";
@@ -53,26 +53,78 @@ void put(char* buffer, std::size_t capacity, std::size_t offset, std::string_vie
 
 }  // namespace
 
-char* LineStore::writable(std::size_t capacity) {
-  if (bytes_.size() < capacity) bytes_.resize(capacity);
-  return bytes_.data();
+void LineStore::clear() {
+  count_ = 0;
+  seen_ = 0;
+  open_line_ = false;
 }
 
-void LineStore::finish_load(std::size_t size) {
-  lines_.clear();
-  const char* data = bytes_.data();
-  std::size_t start = 0;
-  while (start < size && lines_.size() < kMaxLines) {
-    const void* found = std::memchr(data + start, '\n', size - start);
-    const std::size_t end = found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
-    std::size_t length = end - start;
-    if (found != nullptr && length > 0 && data[end - 1] == '\r') --length;
-    lines_.push_back({start, static_cast<std::uint32_t>(std::min<std::size_t>(length, kLineWidth))});
-    start = end + 1;
+void LineStore::reserve_line() {
+  if (static_cast<std::size_t>(count_) >= lengths_.size()) {
+    const std::size_t lines = std::max<std::size_t>(1024, 2 * lengths_.size());
+    lengths_.resize(lines);
+    records_.resize(lines * kLineWidth);
   }
 }
 
-void LineStore::clear() { lines_.clear(); }
+void LineStore::start_line() {
+  reserve_line();
+  seen_ = 0;
+  open_line_ = true;
+}
+
+// A carriage return just before the line feed is not part of the line; a
+// line of more than 80 characters is cut anyway.
+void LineStore::end_line(bool at_line_feed) {
+  std::size_t length = std::min<std::size_t>(seen_, kLineWidth);
+  if (at_line_feed && seen_ > 0 && seen_ <= kLineWidth && last_byte_ == '\r') --length;
+  char* record = records_.data() + static_cast<std::size_t>(count_) * kLineWidth;
+  std::memset(record + length, ' ', kLineWidth - length);
+  lengths_[static_cast<std::size_t>(count_)] = static_cast<std::uint8_t>(length);
+  ++count_;
+  open_line_ = false;
+}
+
+void LineStore::append(const char* bytes, std::size_t size) {
+  const char* p = bytes;
+  const char* const end = bytes + size;
+  while (p < end && static_cast<std::size_t>(count_) < kMaxLines) {
+    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+    const auto piece = static_cast<std::size_t>(stop - p);
+    if (!open_line_ && found != nullptr) {
+      // The whole line is in this piece of the file: the common case.
+      reserve_line();
+      std::size_t length = std::min<std::size_t>(piece, kLineWidth);
+      if (piece > 0 && piece <= kLineWidth && stop[-1] == '\r') --length;
+      char* record = records_.data() + static_cast<std::size_t>(count_) * kLineWidth;
+      std::memcpy(record, p, length);
+      std::memset(record + length, ' ', kLineWidth - length);
+      lengths_[static_cast<std::size_t>(count_)] = static_cast<std::uint8_t>(length);
+      ++count_;
+      p = stop + 1;
+      continue;
+    }
+    // A line that began in an earlier piece, or runs past this one.
+    if (!open_line_) start_line();
+    if (piece > 0) {
+      if (seen_ < kLineWidth) {
+        char* record = records_.data() + static_cast<std::size_t>(count_) * kLineWidth;
+        std::memcpy(record + seen_, p, std::min(piece, kLineWidth - seen_));
+      }
+      seen_ += piece;
+      last_byte_ = stop[-1];
+    }
+    if (found == nullptr) break;
+    end_line(true);
+    p = stop + 1;
+  }
+}
+
+void LineStore::finish() {
+  if (open_line_ && static_cast<std::size_t>(count_) < kMaxLines) end_line(false);
+  open_line_ = false;
+}
 
 CifReader::CifReader(Sinks sinks, std::ostream& summary, std::filesystem::path directory)
     : sinks_(sinks), summary_(summary), directory_(std::move(directory)) {}
@@ -84,6 +136,12 @@ void CifReader::reset_for_open_(std::string_view name) {
   state_.file_name_length = state_.file_name.length();
   state_.last_block_line = 0;
   state_.last_block_column = 0;
+  // The held line points into the store that is about to be replaced.
+  state_.line_buffer.point_to(kBlankLine.data());
+  state_.line_length = 0;
+  state_.white_columns = white_columns(kBlankLine.data());
+  state_.white_columns_known = true;
+  state_.held_line = 0;
   store_.clear();
 }
 
@@ -97,35 +155,28 @@ bool CifReader::open_(std::string_view name) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     throw FileError(trimmed, std::strerror(errno));
   }
-  // One read into our own buffer, no stdio copy in between.
+  // Read in large pieces straight into our buffer, no stdio copy in between.
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  std::size_t capacity = std::max(store_.capacity(), kFirstReadSize);
-  char* data = store_.writable(capacity);
-  std::size_t used = 0;
+  if (read_buffer_.empty()) read_buffer_.resize(kReadSize);
   for (;;) {
-    if (used == capacity) {
-      capacity *= 2;
-      data = store_.writable(capacity);
-    }
-    const std::size_t n = std::fread(data + used, 1, capacity - used, file.get());
-    used += n;
-    if (n == 0) {
+    const std::size_t n = std::fread(read_buffer_.data(), 1, read_buffer_.size(), file.get());
+    store_.append(read_buffer_.data(), n);
+    if (n < read_buffer_.size()) {
       if (std::ferror(file.get()) != 0) {
         throw FileError(trimmed, errno != 0 ? std::strerror(errno) : "read error");
       }
       break;
     }
   }
-  store_.finish_load(used);
+  store_.finish();
   state_.end_line = 0;
   return true;
 }
 
 void CifReader::open_text_(std::string_view name, std::string_view bytes) {
   reset_for_open_(name);
-  char* data = store_.writable(bytes.size());
-  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-  store_.finish_load(bytes.size());
+  store_.append(bytes.data(), bytes.size());
+  store_.finish();
   state_.end_line = 0;
 }
 
@@ -136,10 +187,10 @@ bool CifReader::read_line_() {
       state_.current_line > store_.line_count()) {
     return false;
   }
-  const std::string_view line = store_.line(state_.current_line);
-  state_.line_buffer = line;
-  state_.line_length = static_cast<int>(line.size());
-  if (first_column(line) == '_') run_captures_(state_.current_line);
+  state_.line_buffer.point_to(store_.record(state_.current_line));
+  state_.line_length = store_.length(state_.current_line);
+  state_.white_columns_known = false;
+  if (state_.line_buffer[0] == '_') run_captures_(state_.current_line);
   state_.column_pointer = 1;
   state_.held_line = state_.current_line;
   return true;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cif/line_masks.hpp"
 #include "cif/token_type.hpp"
 #include "common/fixed_text.hpp"
 #include "common/limits.hpp"
@@ -17,33 +18,60 @@ namespace cifsum {
 using LineText = FixedText<kLineWidth>;
 using NameText = FixedText<kNameWidth>;
 
-// The CIF as read, and where each of its lines starts. A line is the bytes up
-// to its line feed, without a carriage return just before it, cut to 80;
-// columns past its end read as blanks.
+// The CIF as 80-column records, one per line, padded with blanks: a line
+// is the bytes up to its line feed, without a carriage return just before
+// it, cut to 80. Filled in one pass over the file; lines are then fetched
+// by number without copying.
 class LineStore {
  public:
-  // Room for at least `capacity` bytes of content, keeping what is there.
-  char* writable(std::size_t capacity);
-  [[nodiscard]] std::size_t capacity() const { return bytes_.size(); }
-  // The first `size` bytes of the buffer become the content, split into lines.
-  void finish_load(std::size_t size);
   void clear();
+  // Splits `bytes` into lines; may be called for consecutive pieces of one file.
+  void append(const char* bytes, std::size_t size);
+  // Ends the file: a last line without a line feed still counts.
+  void finish();
 
-  [[nodiscard]] int line_count() const { return static_cast<int>(lines_.size()); }
-  // Line `number` (1-based) as stored, without its padding; empty outside 1..line_count.
+  [[nodiscard]] int line_count() const { return count_; }
+  // The 80 padded columns of line `number` (1-based, 1..line_count).
+  [[nodiscard]] const char* record(int number) const {
+    return records_.data() + static_cast<std::size_t>(number - 1) * kLineWidth;
+  }
+  // Stored characters of the line, without its padding: 0 to 80.
+  [[nodiscard]] int length(int number) const { return lengths_[static_cast<std::size_t>(number - 1)]; }
+  // The line's text without its padding; empty outside 1..line_count.
   [[nodiscard]] std::string_view line(int number) const {
-    if (number < 1 || number > line_count()) return {};
-    const Span& span = lines_[static_cast<std::size_t>(number - 1)];
-    return {bytes_.data() + span.offset, span.length};
+    if (number < 1 || number > count_) return {};
+    return {record(number), static_cast<std::size_t>(length(number))};
   }
 
  private:
-  struct Span {
-    std::size_t offset;
-    std::uint32_t length;  // at most kLineWidth
-  };
-  std::vector<char> bytes_;  // its size is the capacity; it only grows, so that files reuse it
-  std::vector<Span> lines_;
+  void reserve_line();
+  void start_line();
+  void end_line(bool at_line_feed);
+
+  std::vector<char> records_;           // its size is the capacity; it only grows, so files reuse it
+  std::vector<std::uint8_t> lengths_;   // likewise
+  int count_ = 0;                       // complete lines
+  std::size_t seen_ = 0;                // bytes of the line being split, 0 when none
+  bool open_line_ = false;              // a line has begun and not ended
+  char last_byte_ = 0;                  // last byte of the line being split
+};
+
+inline constexpr std::array<char, kLineWidth> kBlankLine = [] {
+  std::array<char, kLineWidth> line{};
+  line.fill(' ');
+  return line;
+}();
+
+// The line now current: its 80 padded columns in the line store.
+class LineBuffer {
+ public:
+  const char& operator[](std::size_t i) const { return chars_[i]; }
+  [[nodiscard]] const char* data() const { return chars_; }
+  [[nodiscard]] std::string_view view() const { return {chars_, kLineWidth}; }
+  void point_to(const char* record) { chars_ = record; }
+
+ private:
+  const char* chars_ = kBlankLine.data();
 };
 
 // Bibliographic values captured from raw lines while they are fetched, and
@@ -114,8 +142,10 @@ struct ReaderState {
   int current_line = 0;        // line last asked for; read_line_ asks for current_line + 1
   int end_line = 0;            // highest line read_line_ may deliver
   int held_line = 0;           // line now in line_buffer, 0 when none
-  LineText line_buffer;        // the line last read, columns 1..80
+  LineBuffer line_buffer;      // the line last read, columns 1..80
   int line_length = 0;         // stored characters of line_buffer; the rest are padding blanks
+  ColumnMask white_columns = cifsum::white_columns(kBlankLine.data());  // of line_buffer, once scanned
+  bool white_columns_known = true;  // false until the scanner looks at a newly read line
   int column_pointer = kLineWidth;  // last consumed column of line_buffer
   LineText token;              // the first token_length characters hold the last token
   int token_length = 0;

@@ -1,5 +1,8 @@
 // The token scanner: data names, values, quoted strings, text-field
 // openings and the data_/loop_ keywords, one token per call.
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "cif/cif_reader.hpp"
@@ -9,28 +12,33 @@
 namespace cifsum {
 namespace {
 
-constexpr char kTab = '\t';
-
 bool is_number_start(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
 }  // namespace
 
 void CifReader::scan_token_() {
   ReaderState& s = state_;
-  const char* line = s.line_buffer.data();
-  int start = 0;
+  int start = 0;  // first column of the token
   for (;;) {
-    ++s.column_pointer;
-    // Past the stored characters the line holds only padding blanks.
-    if (s.column_pointer <= s.line_length) {
-      const char c = line[s.column_pointer - 1];
-      if (c == ' ' || c == kTab) continue;
-      if (c != '#') {
-        start = s.column_pointer;
-        break;
-      }
+    if (!s.white_columns_known) {
+      s.white_columns = white_columns(s.line_buffer.data());
+      s.white_columns_known = true;
     }
-    // Next line: the rest of this one is blank or a comment.
+    // The first non-white column from the one after the column pointer on;
+    // columns past the stored text hold only padding blanks.
+    const ColumnMask ink = (~s.white_columns).from(s.column_pointer).before(s.line_length);
+    const int i = ink.first();
+    if (i < s.line_length && s.line_buffer[static_cast<std::size_t>(i)] != '#') {
+      start = i + 1;
+      break;
+    }
+    // The rest of the line is blank or a comment: on to the next line. The
+    // column pointer stops on the "#", or just past column 80.
+    if (i < s.line_length) {
+      s.column_pointer = i + 1;
+    } else {
+      s.column_pointer = s.column_pointer >= kLineWidth ? s.column_pointer + 1 : kLineWidth + 1;
+    }
     s.token_type = TokenType::kFini;
     if (!read_line_()) return;
     if (s.line_buffer[0] == ';') {
@@ -43,15 +51,21 @@ void CifReader::scan_token_() {
     s.column_pointer = 0;
   }
 
+  const char* line = s.line_buffer.data();
   const char first = line[start - 1];
   int end = 0;  // column of the blank, tab or closing quote ending the token, or 81
   if (first == '\'' || first == '"') {
-    start = ++s.column_pointer;
-    end = start;
-    while (end <= kLineWidth && line[end - 1] != first) ++end;
-    if (end > kLineWidth) {
+    ++start;
+    // Past the stored text there are only blanks, never a quote.
+    const int from = start - 1;
+    const void* close = from < s.line_length
+                            ? std::memchr(line + from, first, static_cast<std::size_t>(s.line_length - from))
+                            : nullptr;
+    if (close == nullptr) {
       report_error_(reader_messages::kQuoteNotClosed);
       end = kLineWidth + 1;
+    } else {
+      end = static_cast<int>(static_cast<const char*>(close) - line) + 1;
     }
     s.token_type = TokenType::kChar;
   } else {
@@ -62,23 +76,65 @@ void CifReader::scan_token_() {
     } else {
       s.token_type = TokenType::kChar;
     }
-    end = start;
     // Ends at the first blank or tab; a token that runs to the end of the
     // stored text ends on the padding blank after it, or at column 81.
-    while (end <= s.line_length && line[end - 1] != ' ' && line[end - 1] != kTab) ++end;
+    end = s.white_columns.from(start - 1).first() + 1;
   }
-
-  s.token_length = end - start;
-  if (s.token_length > 0) {
-    std::memcpy(s.token.data(), line + start - 1, static_cast<std::size_t>(s.token_length));
-  }
-  s.column_pointer = end;
+  set_token_(start, end);
   if (s.token_type == TokenType::kChar && s.token_length >= 5) {
     if (std::memcmp(s.token.data(), "data_", 5) == 0) {
       s.token_type = TokenType::kData;
     } else if (std::memcmp(s.token.data(), "loop_", 5) == 0) {
       s.token_type = TokenType::kLoop;
     }
+  }
+}
+
+// The token is columns start..end-1 of the line buffer; the column pointer
+// moves to `end`.
+void CifReader::set_token_(int start, int end) {
+  ReaderState& s = state_;
+  const char* line = s.line_buffer.data();
+  s.token_length = end - start;
+  // Short tokens, the most of them, are copied by one fixed-size move; the
+  // bytes past the token length are not part of the token.
+  if (s.token_length > 0 && s.token_length <= 16 && start - 1 + 16 <= kLineWidth) {
+    std::memcpy(s.token.data(), line + start - 1, 16);
+  } else if (s.token_length > 0) {
+    std::memcpy(s.token.data(), line + start - 1, static_cast<std::size_t>(s.token_length));
+  }
+  s.column_pointer = end;
+}
+
+// Inside a loop whose names all have their values, a line of plain values
+// (no quote, no comment, no "_", not a text field) only adds to the loop's
+// value count. Such lines, the bulk of most CIFs, are counted here from
+// their masks instead of token by token; the reader is left exactly as the
+// token scan would leave it: on the line's last token.
+void CifReader::count_plain_value_lines_(int& loop_values) {
+  ReaderState& s = state_;
+  for (;;) {
+    if (!s.white_columns_known) return;
+    if ((~s.white_columns).from(s.column_pointer).before(s.line_length).any()) return;
+    const int next = s.current_line + 1;
+    if (next == s.held_line || next > s.end_line || next > store_.line_count()) return;
+    const char* record = store_.record(next);
+    const int length = store_.length(next);
+    if (record[0] == ';') return;
+    if (special_columns(record).before(length).any()) return;
+    const ColumnMask white = white_columns(record);
+    const ColumnMask ink = (~white).before(length);
+    const ColumnMask starts = ink & ~ink.shifted_right();
+    (void)read_line_();
+    s.white_columns = white;
+    s.white_columns_known = true;
+    s.column_pointer = 0;
+    const int count = starts.count();
+    if (count == 0) continue;
+    loop_values += count;
+    const int last = starts.last();
+    s.token_type = is_number_start(record[last]) ? TokenType::kNumber : TokenType::kChar;
+    set_token_(last + 1, white.from(last).first() + 1);
   }
 }
 

@@ -6,9 +6,26 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace cifsum {
+
+// Number of characters of data[0..n) up to and including the last one that
+// is not a blank. Long blank tails (a 2000-character reference text is
+// mostly padding) are stepped over eight characters at a time.
+inline std::size_t length_without_trailing_blanks(const char* data, std::size_t n) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  while (n >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + n - 8, 8);
+    if (word != kEightBlanks) break;
+    n -= 8;
+  }
+  while (n > 0 && data[n - 1] == ' ') --n;
+  return n;
+}
 
 template <std::size_t N>
 class FixedText {
@@ -47,10 +64,7 @@ class FixedText {
 
   // 1-based position of the last non-blank character, 0 when blank.
   [[nodiscard]] int length() const {
-    for (std::size_t i = N; i > 0; --i) {
-      if (chars_[i - 1] != ' ') return static_cast<int>(i);
-    }
-    return 0;
+    return static_cast<int>(length_without_trailing_blanks(chars_.data(), N));
   }
   [[nodiscard]] bool is_blank() const { return length() == 0; }
 

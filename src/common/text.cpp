@@ -3,23 +3,28 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "common/fixed_text.hpp"
+
 namespace cifsum {
 
 int last_nonblank(std::string_view text, int length) {
-  std::size_t i = std::min(text.size(), static_cast<std::size_t>(std::max(length, 0)));
-  while (i > 0 && text[i - 1] == ' ') --i;
-  return static_cast<int>(i);
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(std::max(length, 0)));
+  return static_cast<int>(length_without_trailing_blanks(text.data(), n));
 }
 
+// The case bit of ASCII letters is 0x20; the unsigned range test keeps
+// every other byte as it is.
 void upper_case(char* text, int length) {
   for (int i = 0; i < length; ++i) {
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (static_cast<unsigned char>(c - 'a') < 26) text[i] = static_cast<char>(c ^ 0x20);
   }
 }
 
 void lower_case(char* text, int length) {
   for (int i = 0; i < length; ++i) {
-    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (static_cast<unsigned char>(c - 'A') < 26) text[i] = static_cast<char>(c ^ 0x20);
   }
 }
 
