@@ -45,6 +45,7 @@ void CifReader::add_name_(bool loop_header, int& loop_names, int loop_count) {
     entry->name = std::string_view(state_.token.data(), n);
     // A token holds no blank, so every letter is lowered.
     lower_case(entry->name.data(), static_cast<int>(n));
+    entry->digest = name_digest(entry->name);
     entry->delivered = 0;
     entry->loop_number = 0;
     entry->position_or_length = 0;

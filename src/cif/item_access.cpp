@@ -30,11 +30,11 @@ LineText CifReader::lower_name_(std::string_view name) {
 }
 
 int CifReader::lookup_name_(const NameText& name) const {
+  const std::uint64_t digest = name_digest(name);
   const int stored = index_.stored_names();
   for (int i = 0; i < stored; ++i) {
-    if (std::memcmp(index_.names[static_cast<std::size_t>(i)].name.data(), name.data(), kNameWidth) == 0) {
-      return i + 1;
-    }
+    const IndexedName& entry = index_.names[static_cast<std::size_t>(i)];
+    if (entry.digest == digest && entry.name == name) return i + 1;
   }
   return 0;
 }
@@ -133,10 +133,12 @@ void CifReader::find_item_(const NameText& name) {
   }
   int found = 0;
   const bool reading_loop = items_.more_packets;
+  const std::uint64_t digest = name_digest(name);
   if (reading_loop) {
     for (int m = 0; m < items_.memo_size; ++m) {
-      if (items_.memo[static_cast<std::size_t>(m)].name == name) {
-        found = items_.memo[static_cast<std::size_t>(m)].index;
+      const MemoEntry& memo = items_.memo[static_cast<std::size_t>(m)];
+      if (memo.digest == digest && memo.name == name) {
+        found = memo.index;
         break;
       }
     }
@@ -148,7 +150,7 @@ void CifReader::find_item_(const NameText& name) {
       return;
     }
     if (reading_loop && items_.memo_size < kMaxNameMemo) {
-      items_.memo[static_cast<std::size_t>(items_.memo_size++)] = {name, found};
+      items_.memo[static_cast<std::size_t>(items_.memo_size++)] = {name, digest, found};
     }
   }
   const IndexedName& entry = index_.names[static_cast<std::size_t>(found - 1)];

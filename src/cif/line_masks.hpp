@@ -1,6 +1,6 @@
-// Bit masks over the 80 columns of a stored line, so that the scanner can
-// find the start and the end of a token with a few bit operations instead
-// of a loop over characters. Bit i stands for column i + 1.
+// Bit masks over the 80 columns of a stored line, so that the scanner finds
+// where a token starts and ends with a few bit operations instead of a loop
+// over characters. Bit i stands for column i + 1.
 #pragma once
 
 #include <bit>
@@ -14,92 +14,100 @@
 
 namespace cifsum {
 
-struct ColumnMask {
-  std::uint64_t low = 0;   // columns 1..64
-  std::uint64_t high = 0;  // columns 65..80 in bits 0..15
+__extension__ using Bits128 = unsigned __int128;
 
-  [[nodiscard]] bool any() const { return (low | high) != 0; }
-  [[nodiscard]] int count() const { return std::popcount(low) + std::popcount(high); }
-  // The columns at index `from` (0-based) and after.
-  [[nodiscard]] ColumnMask from(int index) const {
-    if (index >= kLineWidth) return {};
-    if (index <= 0) return *this;
-    if (index >= 64) return {0, high & (~std::uint64_t{0} << (index - 64))};
-    return {low & (~std::uint64_t{0} << index), high};
-  }
-  // The columns before index `end` (0-based).
-  [[nodiscard]] ColumnMask before(int end) const {
-    if (end >= kLineWidth) return *this;
-    if (end <= 0) return {};
-    if (end > 64) return {low, high & ((std::uint64_t{1} << (end - 64)) - 1)};
-    if (end == 64) return {low, 0};
-    return {low & ((std::uint64_t{1} << end) - 1), 0};
-  }
-  // Index of the lowest set column; 80 when none.
-  [[nodiscard]] int first() const {
-    if (low != 0) return std::countr_zero(low);
-    if (high != 0) return 64 + std::countr_zero(high);
-    return kLineWidth;
-  }
-  // Index of the highest set column; -1 when none.
-  [[nodiscard]] int last() const {
-    if (high != 0) return 127 - std::countl_zero(high);
-    if (low != 0) return 63 - std::countl_zero(low);
-    return -1;
-  }
-  friend ColumnMask operator&(ColumnMask a, ColumnMask b) { return {a.low & b.low, a.high & b.high}; }
-  friend ColumnMask operator|(ColumnMask a, ColumnMask b) { return {a.low | b.low, a.high | b.high}; }
-  friend ColumnMask operator~(ColumnMask a) { return {~a.low, ~a.high & 0xffff}; }
-  // Each column moved one to the right (column i marks column i + 1).
-  [[nodiscard]] ColumnMask shifted_right() const {
-    return {low << 1, ((high << 1) | (low >> 63)) & 0xffff};
-  }
+// Set bits of a word; std::popcount becomes a library call on plain x86-64.
+constexpr int bit_count(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
+constexpr int lowest_bit(Bits128 x) {  // x must not be 0
+  const auto low = static_cast<std::uint64_t>(x);
+  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<std::uint64_t>(x >> 64));
+}
+
+constexpr int highest_bit(Bits128 x) {  // x must not be 0
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  return high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
+constexpr int bit_count(Bits128 x) {
+  return bit_count(static_cast<std::uint64_t>(x)) + bit_count(static_cast<std::uint64_t>(x >> 64));
+}
+
+// The columns past 80 count as white, so that a search for the end of a
+// token always stops, at column 81 at the latest.
+inline constexpr Bits128 kPastTheLine = ~Bits128{0} << kLineWidth;
+inline constexpr Bits128 kAllColumns = ~kPastTheLine;
+
+struct LineClasses {
+  Bits128 white = kPastTheLine;  // blank or tab, and every bit past column 80
+  Bits128 special = 0;           // one of _ # ' ": what can make a line more than plain values
 };
 
 #if defined(__SSE2__)
-// Columns 16k..16k+15 of `record` equal to `c`, as 16 bits.
+namespace detail {
 inline std::uint64_t equal_bits(__m128i v, char c) {
   return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
+inline Bits128 combine(const std::uint64_t (&bits)[5]) {
+  return Bits128{bits[0] | bits[1] << 16 | bits[2] << 32 | bits[3] << 48} | Bits128{bits[4]} << 64;
+}
+}  // namespace detail
 #endif
 
 // Blank or tab columns of an 80-column record (its padding is blank).
-inline ColumnMask white_columns(const char* record) {
+inline Bits128 white_columns(const char* record) {
 #if defined(__SSE2__)
   std::uint64_t bits[5];
   for (int k = 0; k < 5; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 16 * k));
-    bits[k] = equal_bits(v, ' ') | equal_bits(v, '\t');
+    bits[k] = detail::equal_bits(v, ' ') | detail::equal_bits(v, '\t');
   }
-  return {bits[0] | bits[1] << 16 | bits[2] << 32 | bits[3] << 48, bits[4]};
+  return detail::combine(bits) | kPastTheLine;
 #else
-  ColumnMask mask;
+  Bits128 white = kPastTheLine;
   for (int i = 0; i < kLineWidth; ++i) {
-    if (record[i] == ' ' || record[i] == '\t') (i < 64 ? mask.low : mask.high) |= std::uint64_t{1} << (i & 63);
+    if (record[i] == ' ' || record[i] == '\t') white |= Bits128{1} << i;
   }
-  return mask;
+  return white;
 #endif
 }
 
-// Columns holding one of _ # ' ": the characters that can make a line more
-// than a row of plain values (a name, a data_ or loop_ keyword, a comment,
-// a quoted string).
-inline ColumnMask special_columns(const char* record) {
+inline LineClasses line_classes(const char* record) {
 #if defined(__SSE2__)
-  std::uint64_t bits[5];
+  std::uint64_t white[5];
+  std::uint64_t special[5];
   for (int k = 0; k < 5; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 16 * k));
-    bits[k] = equal_bits(v, '_') | equal_bits(v, '#') | equal_bits(v, '\'') | equal_bits(v, '"');
+    white[k] = detail::equal_bits(v, ' ') | detail::equal_bits(v, '\t');
+    special[k] = detail::equal_bits(v, '_') | detail::equal_bits(v, '#') | detail::equal_bits(v, '\'') |
+                 detail::equal_bits(v, '"');
   }
-  return {bits[0] | bits[1] << 16 | bits[2] << 32 | bits[3] << 48, bits[4]};
+  return {detail::combine(white) | kPastTheLine, detail::combine(special)};
 #else
-  ColumnMask mask;
+  LineClasses classes;
+  classes.white = white_columns(record);
   for (int i = 0; i < kLineWidth; ++i) {
     const char c = record[i];
-    if (c == '_' || c == '#' || c == '\'' || c == '"') (i < 64 ? mask.low : mask.high) |= std::uint64_t{1} << (i & 63);
+    if (c == '_' || c == '#' || c == '\'' || c == '"') classes.special |= Bits128{1} << i;
   }
-  return mask;
+  return classes;
 #endif
 }
+
+// Index of the first non-white column at or after `index`, or -1 when the
+// rest of the line is white.
+inline int first_ink(Bits128 white, int index) {
+  if (index >= kLineWidth) return -1;
+  const Bits128 ink = ~white >> (index < 0 ? 0 : index);
+  return ink == 0 ? -1 : (index < 0 ? 0 : index) + lowest_bit(ink);
+}
+
+// Index of the first white column at or after `index`: 80 when there is none.
+inline int first_white(Bits128 white, int index) { return index + lowest_bit(white >> index); }
 
 }  // namespace cifsum

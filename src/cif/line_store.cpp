@@ -7,6 +7,10 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cif/cif_reader.hpp"
 #include "cif/reader_messages.hpp"
 #include "common/fixed_format.hpp"
@@ -43,6 +47,32 @@ std::optional<std::string_view> quoted_value(std::string_view line) {
   while (close < n && line[close] != '\'' && line[close] != '"') ++close;
   if (close >= n) return std::nullopt;
   return line.substr(open + 1, close - open - 1);
+}
+
+// Writes the record: `length` bytes of the line and blanks up to column 80.
+// With at least 80 readable bytes at `line`, whole 16-byte pieces are
+// blended with blanks; a byte-count copy is many times slower for lines
+// this short.
+void fill_record(char* record, const char* line, std::size_t length, std::size_t readable) {
+#if defined(__SSE2__)
+  if (readable >= kLineWidth) {
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(length));
+    __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i step = _mm_set1_epi8(16);
+    for (int k = 0; k < 5; ++k) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16 * k));
+      const __m128i keep = _mm_cmplt_epi8(index, limit);  // indexes and length are below 128
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(record + 16 * k),
+                       _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
+      index = _mm_add_epi8(index, step);
+    }
+    return;
+  }
+#endif
+  (void)readable;
+  std::memcpy(record, line, length);
+  std::memset(record + length, ' ', kLineWidth - length);
 }
 
 void put(char* buffer, std::size_t capacity, std::size_t offset, std::string_view text) {
@@ -85,9 +115,10 @@ void LineStore::end_line(bool at_line_feed) {
   open_line_ = false;
 }
 
-void LineStore::append(const char* bytes, std::size_t size) {
+void LineStore::append(const char* bytes, std::size_t size, std::size_t readable) {
   const char* p = bytes;
   const char* const end = bytes + size;
+  readable_end_ = bytes + std::max(size, readable);
   while (p < end && static_cast<std::size_t>(count_) < kMaxLines) {
     const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
@@ -98,8 +129,7 @@ void LineStore::append(const char* bytes, std::size_t size) {
       std::size_t length = std::min<std::size_t>(piece, kLineWidth);
       if (piece > 0 && piece <= kLineWidth && stop[-1] == '\r') --length;
       char* record = records_.data() + static_cast<std::size_t>(count_) * kLineWidth;
-      std::memcpy(record, p, length);
-      std::memset(record + length, ' ', kLineWidth - length);
+      fill_record(record, p, length, static_cast<std::size_t>(readable_end_ - p));
       lengths_[static_cast<std::size_t>(count_)] = static_cast<std::uint8_t>(length);
       ++count_;
       p = stop + 1;
@@ -157,11 +187,12 @@ bool CifReader::open_(std::string_view name) {
   }
   // Read in large pieces straight into our buffer, no stdio copy in between.
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  if (read_buffer_.empty()) read_buffer_.resize(kReadSize);
+  // The slack past the piece read lets the store copy whole 80-byte lines.
+  if (read_buffer_.empty()) read_buffer_.resize(kReadSize + kLineWidth);
   for (;;) {
-    const std::size_t n = std::fread(read_buffer_.data(), 1, read_buffer_.size(), file.get());
-    store_.append(read_buffer_.data(), n);
-    if (n < read_buffer_.size()) {
+    const std::size_t n = std::fread(read_buffer_.data(), 1, kReadSize, file.get());
+    store_.append(read_buffer_.data(), n, read_buffer_.size());
+    if (n < kReadSize) {
       if (std::ferror(file.get()) != 0) {
         throw FileError(trimmed, errno != 0 ? std::strerror(errno) : "read error");
       }
@@ -175,7 +206,7 @@ bool CifReader::open_(std::string_view name) {
 
 void CifReader::open_text_(std::string_view name, std::string_view bytes) {
   reset_for_open_(name);
-  store_.append(bytes.data(), bytes.size());
+  store_.append(bytes.data(), bytes.size(), bytes.size());
   store_.finish();
   state_.end_line = 0;
 }

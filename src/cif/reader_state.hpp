@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +26,9 @@ using NameText = FixedText<kNameWidth>;
 class LineStore {
  public:
   void clear();
-  // Splits `bytes` into lines; may be called for consecutive pieces of one file.
-  void append(const char* bytes, std::size_t size);
+  // Splits `bytes` into lines; may be called for consecutive pieces of one
+  // file. `readable` bytes from `bytes` on may be read (at least `size`).
+  void append(const char* bytes, std::size_t size, std::size_t readable);
   // Ends the file: a last line without a line feed still counts.
   void finish();
 
@@ -54,6 +56,7 @@ class LineStore {
   std::size_t seen_ = 0;                // bytes of the line being split, 0 when none
   bool open_line_ = false;              // a line has begun and not ended
   char last_byte_ = 0;                  // last byte of the line being split
+  const char* readable_end_ = nullptr;  // end of what may be read of the piece being split
 };
 
 inline constexpr std::array<char, kLineWidth> kBlankLine = [] {
@@ -68,6 +71,9 @@ class LineBuffer {
   const char& operator[](std::size_t i) const { return chars_[i]; }
   [[nodiscard]] const char* data() const { return chars_; }
   [[nodiscard]] std::string_view view() const { return {chars_, kLineWidth}; }
+  [[nodiscard]] std::string_view trimmed() const {
+    return {chars_, length_without_trailing_blanks(chars_, kLineWidth)};
+  }
   void point_to(const char* record) { chars_ = record; }
 
  private:
@@ -84,9 +90,18 @@ struct CapturedBibliography {
   FixedText<500> previous_title;         // likewise
 };
 
+// A 64-bit digest of a name, compared before the 32 characters themselves.
+inline std::uint64_t name_digest(const NameText& name) {
+  std::uint64_t words[4];
+  std::memcpy(words, name.data(), sizeof words);
+  return words[0] ^ (words[1] * 0x9e3779b97f4a7c15ULL) ^ (words[2] * 0xc2b2ae3d27d4eb4fULL) ^
+         (words[3] * 0x165667b19e3779f9ULL);
+}
+
 // One data name of the block index.
 struct IndexedName {
   NameText name;                         // lower-cased, cut or padded to 32
+  std::uint64_t digest = 0;              // name_digest(name)
   TokenType value_type = TokenType::kChar;  // type of the value that positioned it
   int value_line = 0;       // line of its value; of the loop's first value for looped names
   int value_column = 0;     // column before the value (the opening quote's column when quoted); 0 for a text field
@@ -116,6 +131,7 @@ struct PacketValue {
 
 struct MemoEntry {
   NameText name;
+  std::uint64_t digest = 0;
   int index = 0;  // 1-based into BlockIndex::names
 };
 
@@ -144,7 +160,7 @@ struct ReaderState {
   int held_line = 0;           // line now in line_buffer, 0 when none
   LineBuffer line_buffer;      // the line last read, columns 1..80
   int line_length = 0;         // stored characters of line_buffer; the rest are padding blanks
-  ColumnMask white_columns = cifsum::white_columns(kBlankLine.data());  // of line_buffer, once scanned
+  Bits128 white_columns = cifsum::white_columns(kBlankLine.data());  // of line_buffer, once scanned
   bool white_columns_known = true;  // false until the scanner looks at a newly read line
   int column_pointer = kLineWidth;  // last consumed column of line_buffer
   LineText token;              // the first token_length characters hold the last token

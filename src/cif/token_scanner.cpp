@@ -26,15 +26,14 @@ void CifReader::scan_token_() {
     }
     // The first non-white column from the one after the column pointer on;
     // columns past the stored text hold only padding blanks.
-    const ColumnMask ink = (~s.white_columns).from(s.column_pointer).before(s.line_length);
-    const int i = ink.first();
-    if (i < s.line_length && s.line_buffer[static_cast<std::size_t>(i)] != '#') {
+    const int i = first_ink(s.white_columns, s.column_pointer);
+    if (i >= 0 && s.line_buffer[static_cast<std::size_t>(i)] != '#') {
       start = i + 1;
       break;
     }
     // The rest of the line is blank or a comment: on to the next line. The
     // column pointer stops on the "#", or just past column 80.
-    if (i < s.line_length) {
+    if (i >= 0) {
       s.column_pointer = i + 1;
     } else {
       s.column_pointer = s.column_pointer >= kLineWidth ? s.column_pointer + 1 : kLineWidth + 1;
@@ -78,7 +77,7 @@ void CifReader::scan_token_() {
     }
     // Ends at the first blank or tab; a token that runs to the end of the
     // stored text ends on the padding blank after it, or at column 81.
-    end = s.white_columns.from(start - 1).first() + 1;
+    end = first_white(s.white_columns, start - 1) + 1;
   }
   set_token_(start, end);
   if (s.token_type == TokenType::kChar && s.token_length >= 5) {
@@ -114,27 +113,24 @@ void CifReader::set_token_(int start, int end) {
 void CifReader::count_plain_value_lines_(int& loop_values) {
   ReaderState& s = state_;
   for (;;) {
-    if (!s.white_columns_known) return;
-    if ((~s.white_columns).from(s.column_pointer).before(s.line_length).any()) return;
+    if (!s.white_columns_known || first_ink(s.white_columns, s.column_pointer) >= 0) return;
     const int next = s.current_line + 1;
     if (next == s.held_line || next > s.end_line || next > store_.line_count()) return;
     const char* record = store_.record(next);
-    const int length = store_.length(next);
     if (record[0] == ';') return;
-    if (special_columns(record).before(length).any()) return;
-    const ColumnMask white = white_columns(record);
-    const ColumnMask ink = (~white).before(length);
-    const ColumnMask starts = ink & ~ink.shifted_right();
+    const LineClasses classes = line_classes(record);
+    if (classes.special != 0) return;
+    const Bits128 ink = ~classes.white;
+    const Bits128 starts = ink & ~(ink << 1);
     (void)read_line_();
-    s.white_columns = white;
+    s.white_columns = classes.white;
     s.white_columns_known = true;
     s.column_pointer = 0;
-    const int count = starts.count();
-    if (count == 0) continue;
-    loop_values += count;
-    const int last = starts.last();
+    if (starts == 0) continue;
+    loop_values += bit_count(starts);
+    const int last = highest_bit(starts);
     s.token_type = is_number_start(record[last]) ? TokenType::kNumber : TokenType::kChar;
-    set_token_(last + 1, white.from(last).first() + 1);
+    set_token_(last + 1, first_white(classes.white, last) + 1);
   }
 }
 

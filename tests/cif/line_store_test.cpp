@@ -120,7 +120,8 @@ TEST_F(LineStoreTest, HeldLineIsNotReadAgain) {
   // Asking again for the held line touches nothing: not the buffer, not the
   // column pointer, and the capture does not run again.
   s.column_pointer = 17;
-  s.line_buffer[0] = '#';
+  LineText marker("# not read again");
+  s.line_buffer.point_to(marker.data());
   reader.captures().journal_name.blank();
   s.current_line = 1;
   EXPECT_TRUE(reader.read_line_());
