@@ -143,8 +143,9 @@ bool CifReader::next_block_() {
     s.block_name = std::string_view(s.token.data(), static_cast<std::size_t>(s.token_length)).substr(std::min(5, s.token_length));
 
     for (bool in_block = true; in_block;) {
-      if (previous == Previous::kValue && loop_names > 0 && !loop_header &&
-          index_.positioned_count == index_.name_count) {
+      // Only at the end of a line: the next line may be one of plain values.
+      if (previous == Previous::kValue && s.columns_known && s.column_pointer > s.columns.last_ink &&
+          loop_names > 0 && !loop_header && index_.positioned_count == index_.name_count) {
         count_plain_value_lines_(loop_values);
       }
       scan_token_();

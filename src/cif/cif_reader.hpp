@@ -30,6 +30,22 @@ class FileError : public std::runtime_error {
   std::string reason_;
 };
 
+// A data name as item access compares it: the first 32 characters of
+// lower_name_(name) and their digest. Made once, looked up many times.
+class ItemName {
+ public:
+  explicit ItemName(std::string_view name);
+  // A key that is already lowered, taken as it stands.
+  static ItemName from_key(const NameText& key) { return ItemName(key, name_digest(key)); }
+  [[nodiscard]] const NameText& key() const { return key_; }
+  [[nodiscard]] std::uint64_t digest() const { return digest_; }
+
+ private:
+  ItemName(const NameText& key, std::uint64_t digest) : key_(key), digest_(digest) {}
+  NameText key_;
+  std::uint64_t digest_;
+};
+
 class CifReader {
  public:
   // Messages go to `sinks`; the one line that get_char_ writes for a text
@@ -62,19 +78,28 @@ class CifReader {
   static LineText lower_name_(std::string_view name);
   // Loads the value of `name` (32 characters, lower-cased) into the token fields.
   void find_item_(const NameText& name);
+  void find_item_(const ItemName& name);
   // True when the item is a number; `uncertainty` is set only when it carried one.
-  bool get_number_(std::string_view name, float& value, float& uncertainty);
+  bool get_number_(const ItemName& name, float& value, float& uncertainty);
+  bool get_number_(std::string_view name, float& value, float& uncertainty) {
+    return get_number_(ItemName(name), value, uncertainty);
+  }
   // True when the item is a character string or a text field; `text` is
   // assigned in every case (cut or blank-padded to its length).
-  bool get_char_(std::string_view name, char* text, std::size_t text_length);
+  bool get_char_(const ItemName& name, char* text, std::size_t text_length);
+  template <std::size_t N>
+  bool get_char_(const ItemName& name, FixedText<N>& text) {
+    return get_char_(name, text.data(), N);
+  }
   template <std::size_t N>
   bool get_char_(std::string_view name, FixedText<N>& text) {
-    return get_char_(name, text.data(), N);
+    return get_char_(ItemName(name), text.data(), N);
   }
 
   // True when `name` belongs to the loop now being read, so that the
   // more-packets flag speaks of its rows.
-  [[nodiscard]] bool reads_loop_of_(std::string_view name) const;
+  [[nodiscard]] bool reads_loop_of_(const ItemName& name) const;
+  [[nodiscard]] bool reads_loop_of_(std::string_view name) const { return reads_loop_of_(ItemName(name)); }
 
   [[nodiscard]] bool more_packets() const { return items_.more_packets; }
   [[nodiscard]] bool text_continues() const { return items_.text_continues; }
@@ -106,7 +131,7 @@ class CifReader {
   void record_value_(int& loop_names, int& loop_values, int& start_line, int& start_column);
 
   // Item access steps.
-  [[nodiscard]] int lookup_name_(const NameText& name) const;
+  [[nodiscard]] int lookup_name_(const NameText& name, std::uint64_t digest) const;
   void start_loop_(int loop_number, int name_index);
   void read_packet_();
   void read_next_packet_();

@@ -8,6 +8,8 @@
 namespace cifsum {
 namespace {
 
+bool is_number_start(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
 constexpr std::string_view kSectionTitle = "_publ_section_title";
 
 // The first 32 characters of lower_name_(name), without building all 80.
@@ -21,6 +23,12 @@ NameText name_key(std::string_view name) {
 
 }  // namespace
 
+ItemName::ItemName(std::string_view name) : key_(name_key(name)), digest_(name_digest(key_)) {}
+
+namespace {
+
+}  // namespace
+
 LineText CifReader::lower_name_(std::string_view name) {
   LineText lowered(name);
   for (std::size_t i = 0; i < lowered.size() && lowered[i] != ' '; ++i) {
@@ -29,8 +37,7 @@ LineText CifReader::lower_name_(std::string_view name) {
   return lowered;
 }
 
-int CifReader::lookup_name_(const NameText& name) const {
-  const std::uint64_t digest = name_digest(name);
+int CifReader::lookup_name_(const NameText& name, std::uint64_t digest) const {
   const int stored = index_.stored_names();
   for (int i = 0; i < stored; ++i) {
     const IndexedName& entry = index_.names[static_cast<std::size_t>(i)];
@@ -95,18 +102,45 @@ void CifReader::start_loop_(int loop_number, int name_index) {
 
 // Scans the values of one packet and notes where each stands. Only the
 // first 20 are recorded; the rest are scanned so that the next packet
-// starts in the right place.
+// starts in the right place. On a line of plain values (no quote, comment or
+// "_") the values are taken from the line's masks, and only the last of
+// them is copied into the token buffer, as the scan would leave it.
 void CifReader::read_packet_() {
+  ReaderState& s = state_;
+  int pending_start = -1;  // index of a plain value not yet copied into the token buffer
+  int pending_end = 0;
+  const auto settle = [&] {
+    if (pending_start < 0) return;
+    s.token_type = is_number_start(s.line_buffer[static_cast<std::size_t>(pending_start)]) ? TokenType::kNumber
+                                                                                         : TokenType::kChar;
+    set_token_(pending_start + 1, pending_end + 1);
+    pending_start = -1;
+  };
   for (int j = 1; j <= items_.names_per_packet; ++j) {
+    if (s.columns_known && s.columns.special == 0) {
+      const int i = first_ink(s.columns.white, s.column_pointer);
+      if (i >= 0) {
+        const int end = first_white(s.columns.white, i);
+        if (j <= kMaxNamesPerPacket) {
+          items_.packet[static_cast<std::size_t>(j - 1)] = {s.current_line, i + 1, end - i};
+        }
+        pending_start = i;
+        pending_end = end;
+        s.column_pointer = end + 1;
+        continue;
+      }
+    }
+    settle();
     scan_token_();
     if (j <= kMaxNamesPerPacket) {
       items_.packet[static_cast<std::size_t>(j - 1)] = {
-          state_.current_line, state_.column_pointer - state_.token_length, state_.token_length};
+          s.current_line, s.column_pointer - s.token_length, s.token_length};
     }
-    if (state_.token_type == TokenType::kText) (void)skip_text_field_();
+    if (s.token_type == TokenType::kText) (void)skip_text_field_();
   }
-  items_.packet_end_line = state_.current_line;
-  items_.packet_end_column = state_.column_pointer;
+  settle();
+  items_.packet_end_line = s.current_line;
+  items_.packet_end_column = s.column_pointer;
   ++items_.current_packet;
   if (items_.current_packet >= items_.packets) items_.more_packets = false;
 }
@@ -125,7 +159,10 @@ void CifReader::take_packet_value_(int name_index) {
   deliver_value_(v.column, v.length, entry.value_type);
 }
 
-void CifReader::find_item_(const NameText& name) {
+void CifReader::find_item_(const NameText& name) { find_item_(ItemName::from_key(name)); }
+
+void CifReader::find_item_(const ItemName& item) {
+  const NameText& name = item.key();
   items_.last_name_searched = name;
   if (name[0] != '_') {
     set_null_();
@@ -133,7 +170,7 @@ void CifReader::find_item_(const NameText& name) {
   }
   int found = 0;
   const bool reading_loop = items_.more_packets;
-  const std::uint64_t digest = name_digest(name);
+  const std::uint64_t digest = item.digest();
   if (reading_loop) {
     for (int m = 0; m < items_.memo_size; ++m) {
       const MemoEntry& memo = items_.memo[static_cast<std::size_t>(m)];
@@ -144,7 +181,7 @@ void CifReader::find_item_(const NameText& name) {
     }
   }
   if (found == 0) {
-    found = lookup_name_(name);
+    found = lookup_name_(name, digest);
     if (found == 0) {
       set_null_();
       return;
@@ -182,19 +219,18 @@ void CifReader::find_item_(const NameText& name) {
   }
 }
 
-bool CifReader::get_number_(std::string_view name, float& value, float& uncertainty) {
-  find_item_(name_key(name));
+bool CifReader::get_number_(const ItemName& name, float& value, float& uncertainty) {
+  find_item_(name);
   if (state_.token_type != TokenType::kNumber) return false;
   value = state_.numeric_value;
   if (state_.uncertainty >= 0.0f) uncertainty = state_.uncertainty;
   return true;
 }
 
-bool CifReader::get_char_(std::string_view name, char* text, std::size_t text_length) {
-  const NameText key = name_key(name);
+bool CifReader::get_char_(const ItemName& name, char* text, std::size_t text_length) {
   // While a text field is being handed out, the token buffer already holds
   // its next line.
-  if (!(items_.text_continues && key == items_.last_name_searched)) find_item_(key);
+  if (!(items_.text_continues && name.key() == items_.last_name_searched)) find_item_(name);
   items_.text_continues = false;
   const auto n = std::min(static_cast<std::size_t>(state_.token_length), text_length);
   std::memcpy(text, state_.token.data(), n);
@@ -218,8 +254,8 @@ bool CifReader::get_char_(std::string_view name, char* text, std::size_t text_le
 
 // A name that reads as absent (past the loop or packet tables) never
 // belongs to the loop being read: its requests would not advance it.
-bool CifReader::reads_loop_of_(std::string_view name) const {
-  const int found = lookup_name_(name_key(name));
+bool CifReader::reads_loop_of_(const ItemName& name) const {
+  const int found = lookup_name_(name.key(), name.digest());
   if (found == 0 || found > index_.positioned_count) return false;
   const IndexedName& entry = index_.names[static_cast<std::size_t>(found - 1)];
   return entry.loop_number != 0 && entry.loop_number <= kMaxLoops &&

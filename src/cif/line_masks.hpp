@@ -46,13 +46,18 @@ inline constexpr Bits128 kAllColumns = ~kPastTheLine;
 struct LineClasses {
   Bits128 white = kPastTheLine;  // blank or tab, and every bit past column 80
   Bits128 special = 0;           // one of _ # ' ": what can make a line more than plain values
+  int last_ink = -1;             // index of the last non-white column, -1 for a white line
+
+  void set_last_ink() {
+    const Bits128 ink = ~white;
+    last_ink = ink == 0 ? -1 : highest_bit(ink);
+  }
 };
 
 #if defined(__SSE2__)
 namespace detail {
-inline std::uint64_t equal_bits(__m128i v, char c) {
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
-}
+inline __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+inline std::uint64_t bits_of(__m128i v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
 inline Bits128 combine(const std::uint64_t (&bits)[5]) {
   return Bits128{bits[0] | bits[1] << 16 | bits[2] << 32 | bits[3] << 48} | Bits128{bits[4]} << 64;
 }
@@ -65,7 +70,7 @@ inline Bits128 white_columns(const char* record) {
   std::uint64_t bits[5];
   for (int k = 0; k < 5; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 16 * k));
-    bits[k] = detail::equal_bits(v, ' ') | detail::equal_bits(v, '\t');
+    bits[k] = detail::bits_of(_mm_or_si128(detail::equal(v, ' '), detail::equal(v, '\t')));
   }
   return detail::combine(bits) | kPastTheLine;
 #else
@@ -83,11 +88,13 @@ inline LineClasses line_classes(const char* record) {
   std::uint64_t special[5];
   for (int k = 0; k < 5; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 16 * k));
-    white[k] = detail::equal_bits(v, ' ') | detail::equal_bits(v, '\t');
-    special[k] = detail::equal_bits(v, '_') | detail::equal_bits(v, '#') | detail::equal_bits(v, '\'') |
-                 detail::equal_bits(v, '"');
+    white[k] = detail::bits_of(_mm_or_si128(detail::equal(v, ' '), detail::equal(v, '\t')));
+    special[k] = detail::bits_of(_mm_or_si128(_mm_or_si128(detail::equal(v, '_'), detail::equal(v, '#')),
+                                              _mm_or_si128(detail::equal(v, '\''), detail::equal(v, '"'))));
   }
-  return {detail::combine(white) | kPastTheLine, detail::combine(special)};
+  LineClasses classes{detail::combine(white) | kPastTheLine, detail::combine(special)};
+  classes.set_last_ink();
+  return classes;
 #else
   LineClasses classes;
   classes.white = white_columns(record);
@@ -95,6 +102,7 @@ inline LineClasses line_classes(const char* record) {
     const char c = record[i];
     if (c == '_' || c == '#' || c == '\'' || c == '"') classes.special |= Bits128{1} << i;
   }
+  classes.set_last_ink();
   return classes;
 #endif
 }
@@ -102,12 +110,26 @@ inline LineClasses line_classes(const char* record) {
 // Index of the first non-white column at or after `index`, or -1 when the
 // rest of the line is white.
 inline int first_ink(Bits128 white, int index) {
+  if (index < 0) index = 0;
+  if (index < 64) {
+    const std::uint64_t ink_low = ~static_cast<std::uint64_t>(white) >> index;
+    if (ink_low != 0) return index + std::countr_zero(ink_low);
+    index = 64;
+  }
   if (index >= kLineWidth) return -1;
-  const Bits128 ink = ~white >> (index < 0 ? 0 : index);
-  return ink == 0 ? -1 : (index < 0 ? 0 : index) + lowest_bit(ink);
+  const std::uint64_t ink_high = ~static_cast<std::uint64_t>(white >> 64) >> (index - 64);
+  return ink_high == 0 ? -1 : index + std::countr_zero(ink_high);
 }
 
-// Index of the first white column at or after `index`: 80 when there is none.
-inline int first_white(Bits128 white, int index) { return index + lowest_bit(white >> index); }
+// Index of the first white column at or after `index` (0..80): 80 when
+// there is none.
+inline int first_white(Bits128 white, int index) {
+  if (index < 64) {
+    const std::uint64_t white_low = static_cast<std::uint64_t>(white) >> index;
+    if (white_low != 0) return index + std::countr_zero(white_low);
+    index = 64;
+  }
+  return index + std::countr_zero(static_cast<std::uint64_t>(white >> 64) >> (index - 64));
+}
 
 }  // namespace cifsum

@@ -1,5 +1,6 @@
 // The line store and the raw-line captures of bibliographic items.
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -75,6 +76,32 @@ void fill_record(char* record, const char* line, std::size_t length, std::size_t
   std::memset(record + length, ' ', kLineWidth - length);
 }
 
+// The first line feed in [p, end), or nullptr. Most lines are short: with
+// 80 readable bytes at p, one look at them finds the line feed without a
+// library call.
+const char* find_line_feed(const char* p, const char* end, const char* readable_end) {
+#if defined(__SSE2__)
+  if (readable_end - p >= kLineWidth) {
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    std::uint64_t bits[5];
+    for (int k = 0; k < 5; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      bits[k] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)));
+    }
+    const std::uint64_t low = bits[0] | bits[1] << 16 | bits[2] << 32 | bits[3] << 48;
+    const std::ptrdiff_t in_data = end - p;
+    if (low != 0 || bits[4] != 0) {
+      const std::ptrdiff_t n = low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(bits[4]);
+      return n < in_data ? p + n : nullptr;
+    }
+    if (in_data <= kLineWidth) return nullptr;
+    return static_cast<const char*>(std::memchr(p + kLineWidth, '\n', static_cast<std::size_t>(in_data - kLineWidth)));
+  }
+#endif
+  (void)readable_end;
+  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+}
+
 void put(char* buffer, std::size_t capacity, std::size_t offset, std::string_view text) {
   if (offset >= capacity) return;
   const std::size_t n = std::min(text.size(), capacity - offset);
@@ -120,8 +147,8 @@ void LineStore::append(const char* bytes, std::size_t size, std::size_t readable
   const char* const end = bytes + size;
   readable_end_ = bytes + std::max(size, readable);
   while (p < end && static_cast<std::size_t>(count_) < kMaxLines) {
-    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+    const char* found = find_line_feed(p, end, readable_end_);
+    const char* stop = found != nullptr ? found : end;
     const auto piece = static_cast<std::size_t>(stop - p);
     if (!open_line_ && found != nullptr) {
       // The whole line is in this piece of the file: the common case.
@@ -169,8 +196,9 @@ void CifReader::reset_for_open_(std::string_view name) {
   // The held line points into the store that is about to be replaced.
   state_.line_buffer.point_to(kBlankLine.data());
   state_.line_length = 0;
-  state_.white_columns = white_columns(kBlankLine.data());
-  state_.white_columns_known = true;
+  state_.columns = line_classes(kBlankLine.data());
+  state_.columns_known = true;
+  state_.next_line_with_columns = 0;
   state_.held_line = 0;
   store_.clear();
 }
@@ -220,7 +248,8 @@ bool CifReader::read_line_() {
   }
   state_.line_buffer.point_to(store_.record(state_.current_line));
   state_.line_length = store_.length(state_.current_line);
-  state_.white_columns_known = false;
+  state_.columns_known = state_.current_line == state_.next_line_with_columns;
+  if (state_.columns_known) state_.columns = state_.next_line_columns;
   if (state_.line_buffer[0] == '_') run_captures_(state_.current_line);
   state_.column_pointer = 1;
   state_.held_line = state_.current_line;

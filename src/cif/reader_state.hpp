@@ -160,8 +160,10 @@ struct ReaderState {
   int held_line = 0;           // line now in line_buffer, 0 when none
   LineBuffer line_buffer;      // the line last read, columns 1..80
   int line_length = 0;         // stored characters of line_buffer; the rest are padding blanks
-  Bits128 white_columns = cifsum::white_columns(kBlankLine.data());  // of line_buffer, once scanned
-  bool white_columns_known = true;  // false until the scanner looks at a newly read line
+  LineClasses columns = line_classes(kBlankLine.data());  // of line_buffer, once scanned
+  bool columns_known = true;   // false until the scanner looks at a newly read line
+  LineClasses next_line_columns;   // classes of line next_line_with_columns, found ahead of reading it
+  int next_line_with_columns = 0;
   int column_pointer = kLineWidth;  // last consumed column of line_buffer
   LineText token;              // the first token_length characters hold the last token
   int token_length = 0;

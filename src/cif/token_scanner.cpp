@@ -20,13 +20,13 @@ void CifReader::scan_token_() {
   ReaderState& s = state_;
   int start = 0;  // first column of the token
   for (;;) {
-    if (!s.white_columns_known) {
-      s.white_columns = white_columns(s.line_buffer.data());
-      s.white_columns_known = true;
+    if (!s.columns_known) {
+      s.columns = line_classes(s.line_buffer.data());
+      s.columns_known = true;
     }
     // The first non-white column from the one after the column pointer on;
     // columns past the stored text hold only padding blanks.
-    const int i = first_ink(s.white_columns, s.column_pointer);
+    const int i = first_ink(s.columns.white, s.column_pointer);
     if (i >= 0 && s.line_buffer[static_cast<std::size_t>(i)] != '#') {
       start = i + 1;
       break;
@@ -77,7 +77,7 @@ void CifReader::scan_token_() {
     }
     // Ends at the first blank or tab; a token that runs to the end of the
     // stored text ends on the padding blank after it, or at column 81.
-    end = first_white(s.white_columns, start - 1) + 1;
+    end = first_white(s.columns.white, start - 1) + 1;
   }
   set_token_(start, end);
   if (s.token_type == TokenType::kChar && s.token_length >= 5) {
@@ -113,18 +113,27 @@ void CifReader::set_token_(int start, int end) {
 void CifReader::count_plain_value_lines_(int& loop_values) {
   ReaderState& s = state_;
   for (;;) {
-    if (!s.white_columns_known || first_ink(s.white_columns, s.column_pointer) >= 0) return;
+    if (!s.columns_known || s.column_pointer <= s.columns.last_ink) return;
     const int next = s.current_line + 1;
     if (next == s.held_line || next > s.end_line || next > store_.line_count()) return;
     const char* record = store_.record(next);
     if (record[0] == ';') return;
     const LineClasses classes = line_classes(record);
-    if (classes.special != 0) return;
+    if (classes.special != 0) {
+      // The scan reads this line next; its classes are known already.
+      s.next_line_columns = classes;
+      s.next_line_with_columns = next;
+      return;
+    }
     const Bits128 ink = ~classes.white;
     const Bits128 starts = ink & ~(ink << 1);
-    (void)read_line_();
-    s.white_columns = classes.white;
-    s.white_columns_known = true;
+    // What read_line_ does; a plain line starts with no "_", so it runs no capture.
+    s.current_line = next;
+    s.line_buffer.point_to(record);
+    s.line_length = store_.length(next);
+    s.held_line = next;
+    s.columns = classes;
+    s.columns_known = true;
     s.column_pointer = 0;
     if (starts == 0) continue;
     loop_values += bit_count(starts);

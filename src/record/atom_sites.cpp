@@ -11,8 +11,6 @@
 namespace cifsum {
 namespace {
 
-constexpr std::string_view kSiteLabel = "_atom_site_label";
-
 // A label given with one or two leading blanks begins as it would without
 // them; its first letter is a capital, its second a small letter.
 void normalise_label(SiteLabel& label) {
@@ -45,12 +43,12 @@ void RecordBuilder::read_site_labels_() {
       return;
     }
     SiteLabel& label = block.site_labels[static_cast<std::size_t>(block.site_count - 1)];
-    if (!reader_.get_char_(kSiteLabel, label)) {
+    if (!reader_.get_char_(site_label_, label)) {
       log_message(sinks_, record_messages::kNoSiteLabel);
       label.blank();
       // The more-packets flag may belong to another loop (a looped formula,
       // say): only the label's own loop may drive further requests.
-      if (!reader_.reads_loop_of_(kSiteLabel)) {
+      if (!reader_.reads_loop_of_(site_label_)) {
         normalise_label(label);
         return;
       }

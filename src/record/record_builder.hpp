@@ -54,6 +54,7 @@ class RecordBuilder {
   std::ostream& summary_;
   std::filesystem::path directory_;
   CifReader reader_;
+  const ItemName site_label_{"_atom_site_label"};  // asked for once per site: made once
   RecordState state_;
   RecordCounters counters_;
 };

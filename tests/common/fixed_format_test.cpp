@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
+#include <utility>
 
 namespace cifsum {
 namespace {
@@ -62,6 +67,37 @@ TEST(FixedFormat, IntegerFields) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(format_integer(c.value, c.width), c.expected) << c.value;
+  }
+}
+
+// Every float, formatted the short way, must read as printf writes it.
+TEST(FixedFormat, FloatsReadAsPrintfWritesThem) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<std::uint32_t> any_bits;
+  const auto check = [](float value) {
+    for (const auto& [width, decimals] : {std::pair{9, 4}, {7, 3}, {12, 2}, {6, 2}, {5, 0}, {20, 9}}) {
+      char expected[128];
+      const int n = std::snprintf(expected, sizeof expected, "%.*f", decimals, static_cast<double>(value));
+      std::string reference = n <= width ? std::string(static_cast<std::size_t>(width - n), ' ') + expected
+                                         : std::string(static_cast<std::size_t>(width), '*');
+      if (!std::isfinite(value)) reference = std::string(static_cast<std::size_t>(width), '*');
+      ASSERT_EQ(format_fixed(value, width, decimals), reference) << std::hexfloat << value;
+    }
+  };
+  for (int i = 0; i < 100000; ++i) {
+    check(std::bit_cast<float>(any_bits(random)));
+    // Values of the size cells, angles, volumes and amounts have.
+    check(std::bit_cast<float>(0x38000000u + any_bits(random) % 0x12000000u));
+  }
+  // Exact ties of each decimal count, both ways, and their neighbours.
+  for (const float tie : {0.5f, 1.5f, 2.5f, 0.125f, 0.375f, 0.0625f, 1.03125f, 2.00048828125f}) {
+    check(tie);
+    check(-tie);
+    check(std::nextafter(tie, 0.0f));
+    check(std::nextafter(tie, 10.0f));
+  }
+  for (const float edge : {0.0f, -0.0f, 1e-45f, -1e-45f, 2147483520.0f, 2147483648.0f, 9999.99995f, 1e9f}) {
+    check(edge);
   }
 }
 
