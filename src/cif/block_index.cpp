@@ -43,8 +43,9 @@ void CifReader::add_name_(bool loop_header, int& loop_names, int loop_count) {
     entry = &index_.names[static_cast<std::size_t>(index_.name_count - 1)];
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(state_.token_length), kNameWidth);
     entry->name = std::string_view(state_.token.data(), n);
-    // A token holds no blank, so every letter is lowered.
-    lower_case(entry->name.data(), static_cast<int>(n));
+    // A token holds no blank, so every letter is lowered; the padding
+    // blanks stay blanks, and all 32 go eight at a time.
+    lower_case(entry->name.data(), kNameWidth);
     entry->digest = name_digest(entry->name);
     entry->delivered = 0;
     entry->loop_number = 0;

@@ -144,7 +144,6 @@ class CifReader {
   std::ostream& summary_;
   std::filesystem::path directory_;
   LineStore store_;
-  std::vector<char> read_buffer_;
   ReaderState state_;
   CapturedBibliography captures_;
   BlockIndex index_;

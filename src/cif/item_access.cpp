@@ -239,14 +239,15 @@ bool CifReader::get_char_(const ItemName& name, char* text, std::size_t text_len
   if (state_.token_type == TokenType::kChar) return true;
   if (state_.token_type != TokenType::kText) return false;
   if (!read_line_()) return true;  // the block ends inside the field
-  if (state_.line_buffer.view().starts_with(kSectionTitle)) {
+  const LineText padded = state_.line_buffer.padded();
+  if (padded.view().starts_with(kSectionTitle)) {
     std::string line = " 4 ";
-    line.append(state_.line_buffer.view());
+    line.append(padded.view());
     write_file_line(summary_, line);
   }
   if (state_.line_buffer[0] != ';') {
     items_.text_continues = true;
-    state_.token = state_.line_buffer.view();
+    state_.token = padded.view();
     state_.token_length = kLineWidth;
   }
   return true;

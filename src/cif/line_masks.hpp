@@ -64,8 +64,11 @@ inline Bits128 combine(const std::uint64_t (&bits)[5]) {
 }  // namespace detail
 #endif
 
-// Blank or tab columns of an 80-column record (its padding is blank).
-inline Bits128 white_columns(const char* record) {
+// Bit i set for columns at index `length` and after: the padding.
+inline Bits128 padding_columns(int length) { return ~Bits128{0} << length; }
+
+// Blank or tab columns of the first 80 bytes at `record`.
+inline Bits128 raw_white_columns(const char* record) {
 #if defined(__SSE2__)
   std::uint64_t bits[5];
   for (int k = 0; k < 5; ++k) {
@@ -82,7 +85,9 @@ inline Bits128 white_columns(const char* record) {
 #endif
 }
 
-inline LineClasses line_classes(const char* record) {
+// Classes of a line of `length` stored characters at `record` (80 bytes
+// readable); the columns past its end are padding blanks.
+inline LineClasses line_classes(const char* record, int length) {
 #if defined(__SSE2__)
   std::uint64_t white[5];
   std::uint64_t special[5];
@@ -92,13 +97,14 @@ inline LineClasses line_classes(const char* record) {
     special[k] = detail::bits_of(_mm_or_si128(_mm_or_si128(detail::equal(v, '_'), detail::equal(v, '#')),
                                               _mm_or_si128(detail::equal(v, '\''), detail::equal(v, '"'))));
   }
-  LineClasses classes{detail::combine(white) | kPastTheLine, detail::combine(special)};
+  const Bits128 padding = padding_columns(length);
+  LineClasses classes{detail::combine(white) | padding, detail::combine(special) & ~padding};
   classes.set_last_ink();
   return classes;
 #else
   LineClasses classes;
-  classes.white = white_columns(record);
-  for (int i = 0; i < kLineWidth; ++i) {
+  classes.white = raw_white_columns(record) | padding_columns(length);
+  for (int i = 0; i < length; ++i) {
     const char c = record[i];
     if (c == '_' || c == '#' || c == '\'' || c == '"') classes.special |= Bits128{1} << i;
   }

@@ -50,56 +50,23 @@ std::optional<std::string_view> quoted_value(std::string_view line) {
   return line.substr(open + 1, close - open - 1);
 }
 
-// Writes the record: `length` bytes of the line and blanks up to column 80.
-// With at least 80 readable bytes at `line`, whole 16-byte pieces are
-// blended with blanks; a byte-count copy is many times slower for lines
-// this short.
-void fill_record(char* record, const char* line, std::size_t length, std::size_t readable) {
+// Bit i set where data[i] is a line feed, for the 64 bytes at `data`.
+std::uint64_t line_feeds_of(const char* data) {
 #if defined(__SSE2__)
-  if (readable >= kLineWidth) {
-    const __m128i blanks = _mm_set1_epi8(' ');
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(length));
-    __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i step = _mm_set1_epi8(16);
-    for (int k = 0; k < 5; ++k) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16 * k));
-      const __m128i keep = _mm_cmplt_epi8(index, limit);  // indexes and length are below 128
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(record + 16 * k),
-                       _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
-      index = _mm_add_epi8(index, step);
-    }
-    return;
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
+    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)))} << (16 * k);
   }
-#endif
-  (void)readable;
-  std::memcpy(record, line, length);
-  std::memset(record + length, ' ', kLineWidth - length);
-}
-
-// The first line feed in [p, end), or nullptr. Most lines are short: with
-// 80 readable bytes at p, one look at them finds the line feed without a
-// library call.
-const char* find_line_feed(const char* p, const char* end, const char* readable_end) {
-#if defined(__SSE2__)
-  if (readable_end - p >= kLineWidth) {
-    const __m128i line_feed = _mm_set1_epi8('\n');
-    std::uint64_t bits[5];
-    for (int k = 0; k < 5; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      bits[k] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)));
-    }
-    const std::uint64_t low = bits[0] | bits[1] << 16 | bits[2] << 32 | bits[3] << 48;
-    const std::ptrdiff_t in_data = end - p;
-    if (low != 0 || bits[4] != 0) {
-      const std::ptrdiff_t n = low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(bits[4]);
-      return n < in_data ? p + n : nullptr;
-    }
-    if (in_data <= kLineWidth) return nullptr;
-    return static_cast<const char*>(std::memchr(p + kLineWidth, '\n', static_cast<std::size_t>(in_data - kLineWidth)));
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i) {
+    if (data[i] == '\n') bits |= std::uint64_t{1} << i;
   }
+  return bits;
 #endif
-  (void)readable_end;
-  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
 }
 
 void put(char* buffer, std::size_t capacity, std::size_t offset, std::string_view text) {
@@ -111,76 +78,41 @@ void put(char* buffer, std::size_t capacity, std::size_t offset, std::string_vie
 }  // namespace
 
 void LineStore::clear() {
-  count_ = 0;
-  seen_ = 0;
-  open_line_ = false;
+  size_ = 0;
+  spans_.clear();
 }
 
-void LineStore::reserve_line() {
-  if (static_cast<std::size_t>(count_) >= lengths_.size()) {
-    const std::size_t lines = std::max<std::size_t>(1024, 2 * lengths_.size());
-    lengths_.resize(lines);
-    records_.resize(lines * kLineWidth);
-  }
+char* LineStore::room(std::size_t room) {
+  const std::size_t needed = size_ + room + kLineWidth;
+  if (bytes_.size() < needed) bytes_.resize(std::max(needed, 2 * bytes_.size()));
+  return bytes_.data() + size_;
 }
 
-void LineStore::start_line() {
-  reserve_line();
-  seen_ = 0;
-  open_line_ = true;
-}
-
-// A carriage return just before the line feed is not part of the line; a
-// line of more than 80 characters is cut anyway.
-void LineStore::end_line(bool at_line_feed) {
-  std::size_t length = std::min<std::size_t>(seen_, kLineWidth);
-  if (at_line_feed && seen_ > 0 && seen_ <= kLineWidth && last_byte_ == '\r') --length;
-  char* record = records_.data() + static_cast<std::size_t>(count_) * kLineWidth;
-  std::memset(record + length, ' ', kLineWidth - length);
-  lengths_[static_cast<std::size_t>(count_)] = static_cast<std::uint8_t>(length);
-  ++count_;
-  open_line_ = false;
-}
-
-void LineStore::append(const char* bytes, std::size_t size, std::size_t readable) {
-  const char* p = bytes;
-  const char* const end = bytes + size;
-  readable_end_ = bytes + std::max(size, readable);
-  while (p < end && static_cast<std::size_t>(count_) < kMaxLines) {
-    const char* found = find_line_feed(p, end, readable_end_);
-    const char* stop = found != nullptr ? found : end;
-    const auto piece = static_cast<std::size_t>(stop - p);
-    if (!open_line_ && found != nullptr) {
-      // The whole line is in this piece of the file: the common case.
-      reserve_line();
-      std::size_t length = std::min<std::size_t>(piece, kLineWidth);
-      if (piece > 0 && piece <= kLineWidth && stop[-1] == '\r') --length;
-      char* record = records_.data() + static_cast<std::size_t>(count_) * kLineWidth;
-      fill_record(record, p, length, static_cast<std::size_t>(readable_end_ - p));
-      lengths_[static_cast<std::size_t>(count_)] = static_cast<std::uint8_t>(length);
-      ++count_;
-      p = stop + 1;
-      continue;
-    }
-    // A line that began in an earlier piece, or runs past this one.
-    if (!open_line_) start_line();
-    if (piece > 0) {
-      if (seen_ < kLineWidth) {
-        char* record = records_.data() + static_cast<std::size_t>(count_) * kLineWidth;
-        std::memcpy(record + seen_, p, std::min(piece, kLineWidth - seen_));
-      }
-      seen_ += piece;
-      last_byte_ = stop[-1];
-    }
-    if (found == nullptr) break;
-    end_line(true);
-    p = stop + 1;
-  }
-}
-
+// One pass over the file for its line feeds, 64 bytes at a time. A
+// carriage return just before the line feed is not part of the line; a line
+// of more than 80 characters is cut anyway; a last line without a line feed
+// still counts.
 void LineStore::finish() {
-  if (open_line_ && static_cast<std::size_t>(count_) < kMaxLines) end_line(false);
-  open_line_ = false;
+  (void)room(0);  // the slack after the last line
+  const char* const data = bytes_.data();
+  std::size_t line_start = 0;
+  const auto add_line = [&](std::size_t end, bool at_line_feed) {
+    const std::size_t piece = end - line_start;
+    std::size_t length = std::min<std::size_t>(piece, kLineWidth);
+    if (at_line_feed && piece > 0 && piece <= kLineWidth && data[end - 1] == '\r') --length;
+    spans_.push_back(static_cast<std::uint64_t>(line_start) << 8 | length);
+    line_start = end + 1;
+  };
+  for (std::size_t block = 0; block < size_; block += 64) {
+    std::uint64_t feeds = line_feeds_of(data + block);  // the slack makes 64 bytes readable
+    if (size_ - block < 64) feeds &= (std::uint64_t{1} << (size_ - block)) - 1;
+    while (feeds != 0) {
+      if (spans_.size() >= kMaxLines) return;
+      add_line(block + static_cast<std::size_t>(std::countr_zero(feeds)), true);
+      feeds &= feeds - 1;
+    }
+  }
+  if (line_start < size_ && spans_.size() < kMaxLines) add_line(size_, false);
 }
 
 CifReader::CifReader(Sinks sinks, std::ostream& summary, std::filesystem::path directory)
@@ -194,9 +126,8 @@ void CifReader::reset_for_open_(std::string_view name) {
   state_.last_block_line = 0;
   state_.last_block_column = 0;
   // The held line points into the store that is about to be replaced.
-  state_.line_buffer.point_to(kBlankLine.data());
-  state_.line_length = 0;
-  state_.columns = line_classes(kBlankLine.data());
+  state_.line_buffer.point_to(kBlankLine.data(), 0);
+  state_.columns = line_classes(kBlankLine.data(), 0);
   state_.columns_known = true;
   state_.next_line_with_columns = 0;
   state_.held_line = 0;
@@ -215,11 +146,11 @@ bool CifReader::open_(std::string_view name) {
   }
   // Read in large pieces straight into our buffer, no stdio copy in between.
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  // The slack past the piece read lets the store copy whole 80-byte lines.
-  if (read_buffer_.empty()) read_buffer_.resize(kReadSize + kLineWidth);
+  // Read in large pieces straight into the store, no stdio copy in between.
   for (;;) {
-    const std::size_t n = std::fread(read_buffer_.data(), 1, kReadSize, file.get());
-    store_.append(read_buffer_.data(), n, read_buffer_.size());
+    char* room = store_.room(kReadSize);
+    const std::size_t n = std::fread(room, 1, kReadSize, file.get());
+    store_.commit(n);
     if (n < kReadSize) {
       if (std::ferror(file.get()) != 0) {
         throw FileError(trimmed, errno != 0 ? std::strerror(errno) : "read error");
@@ -234,7 +165,8 @@ bool CifReader::open_(std::string_view name) {
 
 void CifReader::open_text_(std::string_view name, std::string_view bytes) {
   reset_for_open_(name);
-  store_.append(bytes.data(), bytes.size(), bytes.size());
+  if (!bytes.empty()) std::memcpy(store_.room(bytes.size()), bytes.data(), bytes.size());
+  store_.commit(bytes.size());
   store_.finish();
   state_.end_line = 0;
 }
@@ -246,8 +178,7 @@ bool CifReader::read_line_() {
       state_.current_line > store_.line_count()) {
     return false;
   }
-  state_.line_buffer.point_to(store_.record(state_.current_line));
-  state_.line_length = store_.length(state_.current_line);
+  state_.line_buffer.point_to(store_.record(state_.current_line), store_.length(state_.current_line));
   state_.columns_known = state_.current_line == state_.next_line_with_columns;
   if (state_.columns_known) state_.columns = state_.next_line_columns;
   if (state_.line_buffer[0] == '_') run_captures_(state_.current_line);

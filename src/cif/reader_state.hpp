@@ -19,44 +19,41 @@ namespace cifsum {
 using LineText = FixedText<kLineWidth>;
 using NameText = FixedText<kNameWidth>;
 
-// The CIF as 80-column records, one per line, padded with blanks: a line
-// is the bytes up to its line feed, without a carriage return just before
-// it, cut to 80. Filled in one pass over the file; lines are then fetched
-// by number without copying.
+// The CIF as read, and where each of its lines starts. A line is the bytes
+// up to its line feed, without a carriage return just before it, cut to 80;
+// the columns past its end read as blanks. Lines are fetched by number
+// without copying; at least 80 bytes can be read from the start of any line.
 class LineStore {
  public:
+  // Room for at least `room` more bytes of the file after those read so far.
+  char* room(std::size_t room);
+  // `n` bytes were read into the room.
+  void commit(std::size_t n) { size_ += n; }
+  // Starts a new file: nothing read, no lines.
   void clear();
-  // Splits `bytes` into lines; may be called for consecutive pieces of one
-  // file. `readable` bytes from `bytes` on may be read (at least `size`).
-  void append(const char* bytes, std::size_t size, std::size_t readable);
-  // Ends the file: a last line without a line feed still counts.
+  // All of the file is read: split it into lines.
   void finish();
 
-  [[nodiscard]] int line_count() const { return count_; }
-  // The 80 padded columns of line `number` (1-based, 1..line_count).
+  [[nodiscard]] int line_count() const { return static_cast<int>(spans_.size()); }
+  // The first byte of line `number` (1-based, 1..line_count); 80 bytes may
+  // be read from it, those past its length belong to other lines or to none.
   [[nodiscard]] const char* record(int number) const {
-    return records_.data() + static_cast<std::size_t>(number - 1) * kLineWidth;
+    return bytes_.data() + (spans_[static_cast<std::size_t>(number - 1)] >> 8);
   }
-  // Stored characters of the line, without its padding: 0 to 80.
-  [[nodiscard]] int length(int number) const { return lengths_[static_cast<std::size_t>(number - 1)]; }
+  // Characters of the line as stored: 0 to 80.
+  [[nodiscard]] int length(int number) const {
+    return static_cast<int>(spans_[static_cast<std::size_t>(number - 1)] & 0xff);
+  }
   // The line's text without its padding; empty outside 1..line_count.
   [[nodiscard]] std::string_view line(int number) const {
-    if (number < 1 || number > count_) return {};
+    if (number < 1 || number > line_count()) return {};
     return {record(number), static_cast<std::size_t>(length(number))};
   }
 
  private:
-  void reserve_line();
-  void start_line();
-  void end_line(bool at_line_feed);
-
-  std::vector<char> records_;           // its size is the capacity; it only grows, so files reuse it
-  std::vector<std::uint8_t> lengths_;   // likewise
-  int count_ = 0;                       // complete lines
-  std::size_t seen_ = 0;                // bytes of the line being split, 0 when none
-  bool open_line_ = false;              // a line has begun and not ended
-  char last_byte_ = 0;                  // last byte of the line being split
-  const char* readable_end_ = nullptr;  // end of what may be read of the piece being split
+  std::vector<char> bytes_;            // the file, then at least 80 bytes of slack
+  std::size_t size_ = 0;               // bytes of the file
+  std::vector<std::uint64_t> spans_;   // per line: offset << 8 | length
 };
 
 inline constexpr std::array<char, kLineWidth> kBlankLine = [] {
@@ -65,19 +62,27 @@ inline constexpr std::array<char, kLineWidth> kBlankLine = [] {
   return line;
 }();
 
-// The line now current: its 80 padded columns in the line store.
+// The line now current: a view of it in the line store. Its columns past
+// the stored characters read as blanks.
 class LineBuffer {
  public:
-  const char& operator[](std::size_t i) const { return chars_[i]; }
+  char operator[](std::size_t i) const { return i < length_ ? chars_[i] : ' '; }
+  // The stored characters; 80 bytes may be read here (see LineStore::record).
   [[nodiscard]] const char* data() const { return chars_; }
-  [[nodiscard]] std::string_view view() const { return {chars_, kLineWidth}; }
+  [[nodiscard]] int length() const { return static_cast<int>(length_); }
+  // All 80 columns, padding included.
+  [[nodiscard]] LineText padded() const { return LineText(std::string_view(chars_, length_)); }
   [[nodiscard]] std::string_view trimmed() const {
-    return {chars_, length_without_trailing_blanks(chars_, kLineWidth)};
+    return {chars_, length_without_trailing_blanks(chars_, length_)};
   }
-  void point_to(const char* record) { chars_ = record; }
+  void point_to(const char* record, int length) {
+    chars_ = record;
+    length_ = static_cast<std::size_t>(length);
+  }
 
  private:
   const char* chars_ = kBlankLine.data();
+  std::size_t length_ = 0;
 };
 
 // Bibliographic values captured from raw lines while they are fetched, and
@@ -159,8 +164,7 @@ struct ReaderState {
   int end_line = 0;            // highest line read_line_ may deliver
   int held_line = 0;           // line now in line_buffer, 0 when none
   LineBuffer line_buffer;      // the line last read, columns 1..80
-  int line_length = 0;         // stored characters of line_buffer; the rest are padding blanks
-  LineClasses columns = line_classes(kBlankLine.data());  // of line_buffer, once scanned
+  LineClasses columns = line_classes(kBlankLine.data(), 0);  // of line_buffer, once scanned
   bool columns_known = true;   // false until the scanner looks at a newly read line
   LineClasses next_line_columns;   // classes of line next_line_with_columns, found ahead of reading it
   int next_line_with_columns = 0;

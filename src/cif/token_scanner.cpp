@@ -1,5 +1,6 @@
 // The token scanner: data names, values, quoted strings, text-field
 // openings and the data_/loop_ keywords, one token per call.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -21,7 +22,7 @@ void CifReader::scan_token_() {
   int start = 0;  // first column of the token
   for (;;) {
     if (!s.columns_known) {
-      s.columns = line_classes(s.line_buffer.data());
+      s.columns = line_classes(s.line_buffer.data(), s.line_buffer.length());
       s.columns_known = true;
     }
     // The first non-white column from the one after the column pointer on;
@@ -57,9 +58,9 @@ void CifReader::scan_token_() {
     ++start;
     // Past the stored text there are only blanks, never a quote.
     const int from = start - 1;
-    const void* close = from < s.line_length
-                            ? std::memchr(line + from, first, static_cast<std::size_t>(s.line_length - from))
-                            : nullptr;
+    const int length = s.line_buffer.length();
+    const void* close =
+        from < length ? std::memchr(line + from, first, static_cast<std::size_t>(length - from)) : nullptr;
     if (close == nullptr) {
       report_error_(reader_messages::kQuoteNotClosed);
       end = kLineWidth + 1;
@@ -95,11 +96,19 @@ void CifReader::set_token_(int start, int end) {
   ReaderState& s = state_;
   const char* line = s.line_buffer.data();
   s.token_length = end - start;
-  // Short tokens, the most of them, are copied by one fixed-size move; the
-  // bytes past the token length are not part of the token.
-  if (s.token_length > 0 && s.token_length <= 16 && start - 1 + 16 <= kLineWidth) {
+  const int length = s.line_buffer.length();
+  if (s.token_length <= 0) {
+    // Nothing to copy.
+  } else if (end - 1 > length) {
+    // A quoted string left open runs on through the padding blanks to column 80.
+    const int stored = std::max(length - (start - 1), 0);
+    std::memcpy(s.token.data(), line + start - 1, static_cast<std::size_t>(stored));
+    std::memset(s.token.data() + stored, ' ', static_cast<std::size_t>(s.token_length - stored));
+  } else if (s.token_length <= 16 && start - 1 + 16 <= kLineWidth) {
+    // Short tokens, the most of them, are copied by one fixed-size move; the
+    // bytes past the token length are not part of the token.
     std::memcpy(s.token.data(), line + start - 1, 16);
-  } else if (s.token_length > 0) {
+  } else {
     std::memcpy(s.token.data(), line + start - 1, static_cast<std::size_t>(s.token_length));
   }
   s.column_pointer = end;
@@ -117,8 +126,9 @@ void CifReader::count_plain_value_lines_(int& loop_values) {
     const int next = s.current_line + 1;
     if (next == s.held_line || next > s.end_line || next > store_.line_count()) return;
     const char* record = store_.record(next);
-    if (record[0] == ';') return;
-    const LineClasses classes = line_classes(record);
+    const int length = store_.length(next);
+    if (length > 0 && record[0] == ';') return;
+    const LineClasses classes = line_classes(record, length);
     if (classes.special != 0) {
       // The scan reads this line next; its classes are known already.
       s.next_line_columns = classes;
@@ -129,8 +139,7 @@ void CifReader::count_plain_value_lines_(int& loop_values) {
     const Bits128 starts = ink & ~(ink << 1);
     // What read_line_ does; a plain line starts with no "_", so it runs no capture.
     s.current_line = next;
-    s.line_buffer.point_to(record);
-    s.line_length = store_.length(next);
+    s.line_buffer.point_to(record, length);
     s.held_line = next;
     s.columns = classes;
     s.columns_known = true;

@@ -118,16 +118,14 @@ int run_batch(const BatchStreams& streams, const std::filesystem::path& director
       // the run ends as at a missing CIF.
       number_text = format_integer(current, kNumberWidth);
       const std::string cif_name = number_text + ".cif";
-      if (current > kHighestNumber || !std::filesystem::exists(in_directory(directory, cif_name), ignored)) {
-        std::string line(driver_messages::kCifFile);
-        line.append(number_text);
-        line.append(driver_messages::kDoesNotExist);
-        log_message(sinks, line);
-        break;
-      }
-      if (observer != nullptr) observer->cif_started(i, number_text);
+      // The CIF is looked for by opening it: one call for each number.
+      bool present = false;
       try {
-        builder.process_cif(cif_name, number_text);
+        present = current <= kHighestNumber && builder.open_cif(cif_name);
+        if (present) {
+          if (observer != nullptr) observer->cif_started(i, number_text);
+          builder.process_opened_cif(cif_name, number_text);
+        }
       } catch (const FileError&) {
         write_cif_output();  // the messages that came before the failure
         throw;
@@ -137,12 +135,19 @@ int run_batch(const BatchStreams& streams, const std::filesystem::path& director
         write_cif_output();
         throw FileError(cif_name, std::strerror(ENOMEM));
       }
+      if (!present) {
+        std::string line(driver_messages::kCifFile);
+        line.append(number_text);
+        line.append(driver_messages::kDoesNotExist);
+        log_message(sinks, line);
+        break;
+      }
       write_cif_output();
       ++cifs_read;
       // Everything of a finished CIF is on disk before the next one starts.
       flush_output(summary, summary_name);
       flush_output(error_log, error_log_name);
-      console.flush();
+      if (streams.flush_console_each_cif) console.flush();
       if (observer != nullptr) observer->cif_finished(builder.counters());
       ++current;
     }

@@ -30,6 +30,9 @@ struct BatchStreams {
   std::istream& in;           // the operator's replies
   std::ostream& console;      // prompts and messages
   std::ostream& diagnostics;  // input and file errors (standard error)
+  // Whether the console is flushed after every CIF, as someone watching it
+  // wants; a console into a file or a pipe is flushed as its buffer fills.
+  bool flush_console_each_cif = true;
 };
 
 // Runs the whole dialogue and the loop in `directory` and returns the exit status.

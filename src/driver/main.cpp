@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
     return cifsum::kExitUsage;
   }
   std::ios::sync_with_stdio(false);
+  const bool console_is_terminal = isatty(STDOUT_FILENO) != 0;
   if (isatty(STDERR_FILENO) == 0) {
-    const cifsum::BatchStreams streams{std::cin, std::cout, std::cerr};
+    const cifsum::BatchStreams streams{std::cin, std::cout, std::cerr, console_is_terminal};
     return cifsum::run_batch(streams, {});
   }
 
@@ -53,9 +54,9 @@ int main(int argc, char** argv) {
   std::ostream diagnostics(&diagnostics_buffer);
   diagnostics.setf(std::ios::unitbuf);
   std::optional<cifsum::TerminalTextBuffer> console_buffer;
-  if (isatty(STDOUT_FILENO) != 0) console_buffer.emplace(*std::cout.rdbuf(), display);
+  if (console_is_terminal) console_buffer.emplace(*std::cout.rdbuf(), display);
   std::ostream console(console_buffer ? &*console_buffer : std::cout.rdbuf());
-  const cifsum::BatchStreams streams{std::cin, console, diagnostics};
+  const cifsum::BatchStreams streams{std::cin, console, diagnostics, console_is_terminal};
   const int status = cifsum::run_batch(streams, {}, &display);
   console.flush();
   // A run that ended on an error leaves no progress line behind.

@@ -1,5 +1,6 @@
 #include "record/record_builder.hpp"
 
+#include <new>
 #include <string>
 
 #include "record/record_messages.hpp"
@@ -30,6 +31,25 @@ void RecordBuilder::start_cif_(std::string_view cif_name) {
 void RecordBuilder::process_cif(std::string_view cif_name, std::string_view number_text) {
   start_cif_(cif_name);
   (void)reader_.open_(cif_name);  // the caller has made sure the file exists
+  process_blocks_(number_text);
+}
+
+// The CIF is announced before it is read; a file that exists but cannot be
+// read is announced all the same before the run ends on it.
+bool RecordBuilder::open_cif(std::string_view cif_name) {
+  try {
+    return reader_.open_(cif_name);
+  } catch (const FileError&) {
+    start_cif_(cif_name);
+    throw;
+  } catch (const std::bad_alloc&) {
+    start_cif_(cif_name);
+    throw;
+  }
+}
+
+void RecordBuilder::process_opened_cif(std::string_view cif_name, std::string_view number_text) {
+  start_cif_(cif_name);
   process_blocks_(number_text);
 }
 

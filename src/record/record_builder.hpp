@@ -27,6 +27,11 @@ class RecordBuilder {
   // text is `number_text` (7 characters). Throws FileError when the file
   // exists but cannot be read.
   void process_cif(std::string_view cif_name, std::string_view number_text);
+  // The same in two steps, so that the file is looked for only once: false
+  // when there is no CIF of that name (nothing written); the CIF opened is
+  // then processed by process_opened_cif.
+  bool open_cif(std::string_view cif_name);
+  void process_opened_cif(std::string_view cif_name, std::string_view number_text);
   // The same for a CIF whose content is given in memory.
   void process_cif_text(std::string_view cif_name, std::string_view number_text, std::string_view content);
 

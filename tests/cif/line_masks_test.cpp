@@ -18,11 +18,16 @@ TEST(LineMasks, AgreeWithAWalkOverTheColumns) {
   // pattern near the word boundaries turns up.
   const char alphabet[] = {' ', ' ', ' ', '\t', '_', '#', '\'', '"', 'a', '1', '.', '\0', '\xff', ';'};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
-  std::array<char, kLineWidth> record{};
+  std::uniform_int_distribution<int> pick_length(0, kLineWidth);
+  std::array<char, kLineWidth> bytes{};
   for (int round = 0; round < 20000; ++round) {
-    for (char& c : record) c = alphabet[pick(random)];
-    const LineClasses classes = line_classes(record.data());
-    ASSERT_EQ(classes.white, white_columns(record.data()));
+    for (char& c : bytes) c = alphabet[pick(random)];
+    // Past its length a line reads as blanks, whatever the bytes there.
+    const int length = round % 4 == 0 ? kLineWidth : pick_length(random);
+    std::array<char, kLineWidth> record = bytes;
+    for (int i = length; i < kLineWidth; ++i) record[static_cast<std::size_t>(i)] = ' ';
+    const LineClasses classes = line_classes(bytes.data(), length);
+    ASSERT_EQ(classes.white, raw_white_columns(record.data()));
     int last_ink = -1;
     for (int i = 0; i < kLineWidth; ++i) {
       const Bits128 bit = Bits128{1} << i;

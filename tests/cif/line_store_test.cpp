@@ -14,7 +14,7 @@ using LineStoreTest = ReaderFixture;
 // Reads every line through read_line_ and returns the 80-column buffers.
 std::vector<std::string> read_all(CifReader& reader) {
   std::vector<std::string> lines;
-  while (reader.read_line_()) lines.emplace_back(reader.state().line_buffer.view());
+  while (reader.read_line_()) lines.emplace_back(reader.state().line_buffer.padded().view());
   return lines;
 }
 
@@ -121,7 +121,7 @@ TEST_F(LineStoreTest, HeldLineIsNotReadAgain) {
   // column pointer, and the capture does not run again.
   s.column_pointer = 17;
   LineText marker("# not read again");
-  s.line_buffer.point_to(marker.data());
+  s.line_buffer.point_to(marker.data(), kLineWidth);
   reader.captures().journal_name.blank();
   s.current_line = 1;
   EXPECT_TRUE(reader.read_line_());
@@ -213,7 +213,7 @@ TEST_F(LineStoreTest, CapturesOfBibliographicLines) {
     EXPECT_EQ(s.current_line, c.line);
     EXPECT_EQ(s.held_line, c.line);
     EXPECT_EQ(s.column_pointer, 1);
-    EXPECT_EQ(s.line_buffer.view(), padded<80>(reader.store().line(c.line)));
+    EXPECT_EQ(s.line_buffer.padded().view(), padded<80>(reader.store().line(c.line)));
 
     const CapturedBibliography& got = reader.captures();
     switch (c.field) {
