@@ -23,7 +23,7 @@ namespace {
 // A file of more lines than this is cut here, so that line numbers never
 // overflow; no CIF comes near it.
 constexpr std::size_t kMaxLines = INT_MAX / 4;
-constexpr std::size_t kReadSize = 1 << 18;
+
 
 constexpr std::string_view kJournalName = "_journal_name_full";
 constexpr std::string_view kSectionTitle = "_publ_section_title";
@@ -80,6 +80,11 @@ void put(char* buffer, std::size_t capacity, std::size_t offset, std::string_vie
 void LineStore::clear() {
   size_ = 0;
   spans_.clear();
+}
+
+void LineStore::reserve(std::size_t file_size) {
+  const std::size_t needed = file_size + kReadSize + kLineWidth;
+  if (bytes_.size() < needed) bytes_.resize(needed);
 }
 
 char* LineStore::room(std::size_t room) {
@@ -147,11 +152,18 @@ bool CifReader::open_(std::string_view name) {
   // Read in large pieces straight into our buffer, no stdio copy in between.
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
   // Read in large pieces straight into the store, no stdio copy in between.
-  for (;;) {
-    char* room = store_.room(kReadSize);
-    const std::size_t n = std::fread(room, 1, kReadSize, file.get());
+  // A file of more than one piece is asked for its size once, so that the
+  // store takes it without growing piece by piece.
+  for (bool first = true;; first = false) {
+    char* room = store_.room(LineStore::kReadSize);
+    const std::size_t n = std::fread(room, 1, LineStore::kReadSize, file.get());
     store_.commit(n);
-    if (n < kReadSize) {
+    if (first && n == LineStore::kReadSize) {
+      std::error_code unknown;
+      const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+      if (!unknown) store_.reserve(static_cast<std::size_t>(size));
+    }
+    if (n < LineStore::kReadSize) {
       if (std::ferror(file.get()) != 0) {
         throw FileError(trimmed, errno != 0 ? std::strerror(errno) : "read error");
       }

@@ -25,8 +25,12 @@ using NameText = FixedText<kNameWidth>;
 // without copying; at least 80 bytes can be read from the start of any line.
 class LineStore {
  public:
+  // Pieces of this size are read at a time.
+  static constexpr std::size_t kReadSize = std::size_t{1} << 18;
   // Room for at least `room` more bytes of the file after those read so far.
   char* room(std::size_t room);
+  // Room for a whole file of `file_size` bytes, read piece by piece.
+  void reserve(std::size_t file_size);
   // `n` bytes were read into the room.
   void commit(std::size_t n) { size_ += n; }
   // Starts a new file: nothing read, no lines.
