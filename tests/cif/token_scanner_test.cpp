@@ -165,5 +165,32 @@ TEST_F(TokenScannerTest, FiniKeepsTheLastToken) {
   EXPECT_EQ(s.line_buffer.trimmed(), "# end");
 }
 
+// Where the column pointer stands when no line is left: the scan walks
+// the blanks after a short line's text through column 80 (the values of a
+// loop that runs past the end of its block are taken from there), or stops
+// on the "#" of a comment; each further scan of a blank rest moves it one on.
+TEST_F(TokenScannerTest, ColumnPointerWhenNoLineIsLeft) {
+  struct Case {
+    const char* what;
+    std::string cif;
+    std::vector<int> pointers;  // after the first token, then after each "fini"
+  };
+  const Case cases[] = {
+      {"short line", "ab\n", {3, 81, 82, 83}},
+      {"blank line after the token", "ab\n   \n", {3, 81, 82}},
+      {"comment after the token", "ab  # note\n", {3, 5}},
+      {"token through column 80", std::string(77, ' ') + "xyz\n", {81, 82, 83}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load_for_scan(c.cif);
+    for (std::size_t i = 0; i < c.pointers.size(); ++i) {
+      reader.scan_token_();
+      EXPECT_EQ(type_word(reader.state().token_type), i == 0 ? "char" : "fini") << i;
+      EXPECT_EQ(reader.state().column_pointer, c.pointers[i]) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cifsum::testing
