@@ -10,6 +10,7 @@
 namespace cifsum {
 namespace {
 
+using testing::record_with;
 using testing::RecordHarness;
 
 constexpr std::string_view kHead =
@@ -21,16 +22,6 @@ constexpr std::string_view kHead =
 
 constexpr std::string_view kNoFormula = " No chemical formula information found";
 constexpr std::string_view kNoLabel = " data item _atom_site_label not found";
-
-std::string record_with(std::string_view count, std::string_view element_list) {
-  std::string line =
-      R"("1234567";"0";"   5.0000";"   6.0000";"   7.0000";" 90.000";"100.000";" 90.000";"      206.81";")";
-  line.append(count);
-  line.append(R"(";"P -1";")");
-  line.append(element_list);
-  line.append(R"(";"unknown")");
-  return line;
-}
 
 struct Case {
   const char* what;

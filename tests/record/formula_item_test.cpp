@@ -10,6 +10,7 @@
 namespace cifsum {
 namespace {
 
+using testing::record_with;
 using testing::RecordHarness;
 
 // Space group, cell, volume and Z of every case; the formula lines and the
@@ -21,16 +22,6 @@ constexpr std::string_view kHead =
     "_cell_angle_alpha 90\n_cell_angle_beta 100\n_cell_angle_gamma 90\n"
     "_cell_volume 206.81\n";
 constexpr std::string_view kLabels = "loop_\n_atom_site_label\nC1\nO1\n";
-
-std::string record_with(std::string_view count, std::string_view element_list) {
-  std::string line =
-      R"("1234567";"0";"   5.0000";"   6.0000";"   7.0000";" 90.000";"100.000";" 90.000";"      206.81";")";
-  line.append(count);
-  line.append(R"(";"P -1";")");
-  line.append(element_list);
-  line.append(R"(";"unknown")");
-  return line;
-}
 
 struct Case {
   const char* what;

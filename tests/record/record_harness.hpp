@@ -121,4 +121,17 @@ inline void expect_messages(const RecordHarness& run,
 // " Use the data in block" line.
 inline constexpr std::string_view kStructureFormulaLine = "C    6.00 H    6.00";
 
+// The record of a P -1 block with a = 5, b = 6, c = 7, beta = 100, a
+// volume of 206.81 and no bibliography, for its count field (e.g. "  2 ")
+// and element list.
+inline std::string record_with(std::string_view count, std::string_view element_list) {
+  std::string line =
+      R"("1234567";"0";"   5.0000";"   6.0000";"   7.0000";" 90.000";"100.000";" 90.000";"      206.81";")";
+  line.append(count);
+  line.append(R"(";"P -1";")");
+  line.append(element_list);
+  line.append(R"(";"unknown")");
+  return line;
+}
+
 }  // namespace cifsum::testing
