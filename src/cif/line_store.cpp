@@ -24,7 +24,6 @@ namespace {
 // overflow; no CIF comes near it.
 constexpr std::size_t kMaxLines = INT_MAX / 4;
 
-
 constexpr std::string_view kJournalName = "_journal_name_full";
 constexpr std::string_view kSectionTitle = "_publ_section_title";
 constexpr std::string_view kAuthorName = "_publ_author_name";
