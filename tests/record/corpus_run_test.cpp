@@ -1,6 +1,7 @@
 // The built tool over the shared corpus of real CIFs: every summary line is
-// a well-formed record (or the one text-field line get_char_ may write), and
-// a few records checked by hand against their CIFs come out exactly.
+// a well-formed record (or the one text-field line get_char_ may write), a
+// few records checked by hand against their CIFs come out exactly, and the
+// whole output stays what it was when it was kept in tests/record/data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,17 +155,44 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kGoldenRecor
       R"(134")"}},
 };
 
-TEST(CorpusRun, EveryLineOfTheSummaryIsWellFormed) {
-  const fs::path corpus = CIFSUM_SHARED_CORPUS_DIR;
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no shared corpus at " << corpus;
+struct CorpusRunOutput {
+  testing::RunResult result;
+  std::string summary;
+  std::string error_log;
+};
+
+// The tool over every number of the corpus, in a copy of it.
+CorpusRunOutput run_over_corpus(const fs::path& corpus) {
   testing::TempDir dir;
   for (const auto& entry : fs::directory_iterator(corpus))
     fs::copy_file(entry.path(), dir / entry.path().filename().string());
+  CorpusRunOutput output;
+  output.result = testing::run_program(CIFSUM_BINARY, dir.path(), "3000001\n678\n");
+  output.summary = testing::read_file(dir / "3000001.txt");
+  output.error_log = testing::read_file(dir / "3000001.err");
+  return output;
+}
 
-  const testing::RunResult result =
-      testing::run_program(CIFSUM_BINARY, dir.path(), "3000001\n678\n");
-  ASSERT_EQ(result.exit_status, 0) << result.err;
-  const std::string summary = testing::read_file(dir / "3000001.txt");
+// Empty when `found` is `kept`; else the first line where they part.
+std::string first_difference(const std::string& found, const std::string& kept) {
+  if (found == kept) return "";
+  const std::vector<std::string> found_lines = split(found, "\n");
+  const std::vector<std::string> kept_lines = split(kept, "\n");
+  std::size_t i = 0;
+  while (i < found_lines.size() && i < kept_lines.size() && found_lines[i] == kept_lines[i]) ++i;
+  const auto line_or_end = [i](const std::vector<std::string>& lines) {
+    return i < lines.size() ? "[" + lines[i] + "]" : std::string("(end)");
+  };
+  return "line " + std::to_string(i + 1) + ": found " + line_or_end(found_lines) + ", kept " +
+         line_or_end(kept_lines);
+}
+
+TEST(CorpusRun, EveryLineOfTheSummaryIsWellFormed) {
+  const fs::path corpus = CIFSUM_SHARED_CORPUS_DIR;
+  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no shared corpus at " << corpus;
+  const CorpusRunOutput output = run_over_corpus(corpus);
+  ASSERT_EQ(output.result.exit_status, 0) << output.result.err;
+  const std::string& summary = output.summary;
   ASSERT_FALSE(summary.empty());
   ASSERT_EQ(summary.substr(summary.size() - 2), "\r\n");
   std::vector<std::string> lines = split(summary.substr(0, summary.size() - 2), "\r\n");
@@ -183,6 +211,21 @@ TEST(CorpusRun, EveryLineOfTheSummaryIsWellFormed) {
     }
     EXPECT_EQ(found, golden) << number;
   }
+}
+
+// Any change to the reader or the record builder that alters a byte of the
+// output over real files shows here; when a change is meant, the kept copy is
+// renewed with the run's files and the difference reviewed line by line.
+TEST(CorpusRun, OutputIsTheKeptCopy) {
+  const fs::path corpus = CIFSUM_SHARED_CORPUS_DIR;
+  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no shared corpus at " << corpus;
+  const CorpusRunOutput output = run_over_corpus(corpus);
+  ASSERT_EQ(output.result.exit_status, 0) << output.result.err;
+  const fs::path kept = fs::path(CIFSUM_TEST_DATA_DIR) / "corpus-run";
+  EXPECT_EQ(first_difference(output.summary, testing::read_file(kept / "summary.txt")), "");
+  EXPECT_EQ(first_difference(output.error_log, testing::read_file(kept / "error-log.txt")), "");
+  EXPECT_EQ(first_difference(output.result.out, testing::read_file(kept / "console.txt")), "");
+  EXPECT_EQ(output.result.err, "");
 }
 
 }  // namespace
