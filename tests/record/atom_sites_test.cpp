@@ -34,18 +34,8 @@ struct Case {
 void check(const Case& c) {
   RecordHarness run;
   run.run(std::string(kHead) + c.items);
-  std::vector<std::string> lines = {"", " Reading data from 1234567.cif",
-                                    " Use the data in block case"};
-  lines.insert(lines.end(), c.messages.begin(), c.messages.end());
-  std::string console;
-  std::string error_log;
-  for (const std::string& line : lines) {
-    console += line + "\n";
-    error_log += line + "\r\n";
-  }
   EXPECT_EQ(run.summary(), record_with(c.count, c.element_list) + "\r\n") << c.what;
-  EXPECT_EQ(run.console(), console) << c.what;
-  EXPECT_EQ(run.error_log(), error_log) << c.what;
+  expect_case_log(run, c.messages, c.what);
 }
 
 std::string label_loop(std::string_view labels) {

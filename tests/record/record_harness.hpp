@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,22 @@ inline std::string file_lines(std::initializer_list<std::string_view> lines) {
     text.append("\r\n");
   }
   return text;
+}
+
+// The console and the error log of a one-block CIF named 1234567 with block
+// `case`: the opening lines, then `messages`, on both.
+inline void expect_case_log(const RecordHarness& run, const std::vector<std::string>& messages,
+                            std::string_view what) {
+  constexpr std::string_view kReading = " Reading data from 1234567.cif";
+  constexpr std::string_view kBlock = " Use the data in block case";
+  std::string console = console_lines({"", kReading, kBlock});
+  std::string error_log = file_lines({"", kReading, kBlock});
+  for (const std::string& line : messages) {
+    console += line + "\n";
+    error_log += line + "\r\n";
+  }
+  EXPECT_EQ(run.console(), console) << what;
+  EXPECT_EQ(run.error_log(), error_log) << what;
 }
 
 // `text` blank-padded to `width` characters, for messages that carry a
