@@ -9,8 +9,8 @@
 
 namespace cifsum {
 
-using FormulaText = FixedText<80>;
-using ElementSymbol = FixedText<8>;
+using FormulaText = FixedText<kFormulaWidth>;
+using ElementSymbol = FixedText<kSymbolWidth>;
 using ElementSymbols = std::array<ElementSymbol, kMaxParsedElements>;
 using ElementAmounts = std::array<float, kMaxParsedElements>;
 

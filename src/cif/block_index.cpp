@@ -1,16 +1,14 @@
 // The block index: one pass over a data block that records where the value
 // of every data name starts, and how many names and packets each loop has.
+#include <algorithm>
+
 #include "cif/cif_reader.hpp"
 #include "cif/reader_messages.hpp"
 #include "common/text.hpp"
 
 namespace cifsum {
-namespace {
 
-// What the previous token was, as far as the tag/value check cares.
-enum class Previous { kOther, kName, kValue };
-
-}  // namespace
+using Previous = BlockPass::Previous;
 
 // Reads lines until one with ";" in column 1 (the closing line of a text
 // field). False when the data end first.
@@ -21,21 +19,22 @@ bool CifReader::skip_text_field_() {
   }
 }
 
-void CifReader::close_loop_(int& loop_names, int& loop_values, int loop_count) {
-  if (loop_names == 0) return;
-  const int packets = loop_values / loop_names;
-  if (loop_values != packets * loop_names) report_error_(reader_messages::kItemMiscount);
-  if (loop_count >= 1 && loop_count <= kMaxLoops) {
-    index_.names_per_packet[static_cast<std::size_t>(loop_count - 1)] = loop_names;
-    index_.packets[static_cast<std::size_t>(loop_count - 1)] = packets;
+void CifReader::close_loop_(BlockPass& pass) {
+  if (pass.loop_names == 0) return;
+  const int packets = pass.loop_values / pass.loop_names;
+  if (pass.loop_values != packets * pass.loop_names) report_error_(reader_messages::kItemMiscount);
+  if (pass.loop_count >= 1 && pass.loop_count <= kMaxLoops) {
+    const auto l = static_cast<std::size_t>(pass.loop_count - 1);
+    index_.names_per_packet[l] = pass.loop_names;
+    index_.packets[l] = packets;
   }
-  loop_names = 0;
-  loop_values = 0;
+  pass.loop_names = 0;
+  pass.loop_values = 0;
 }
 
 // A name past the table is counted (so that loops stay aligned) but not
 // stored, and so is never found.
-void CifReader::add_name_(bool loop_header, int& loop_names, int loop_count) {
+void CifReader::add_name_(BlockPass& pass) {
   ++index_.name_count;
   if (index_.name_count > kMaxNamesPerBlock) report_error_(reader_messages::kTooManyNames);
   IndexedName* entry = nullptr;
@@ -51,32 +50,32 @@ void CifReader::add_name_(bool loop_header, int& loop_names, int loop_count) {
     entry->loop_number = 0;
     entry->position_or_length = 0;
   }
-  if (!loop_header) return;
-  ++loop_names;
-  if (loop_names > kMaxNamesPerPacket) report_error_(reader_messages::kTooManyLoopNames);
+  if (!pass.loop_header) return;
+  ++pass.loop_names;
+  if (pass.loop_names > kMaxNamesPerPacket) report_error_(reader_messages::kTooManyLoopNames);
   if (entry == nullptr) return;
-  entry->loop_number = loop_count;
-  entry->position_or_length = loop_names;
-  if (loop_names == 1 && loop_count >= 1 && loop_count <= kMaxLoops) {
-    index_.first_name[static_cast<std::size_t>(loop_count - 1)] = index_.name_count;
+  entry->loop_number = pass.loop_count;
+  entry->position_or_length = pass.loop_names;
+  if (pass.loop_names == 1 && pass.loop_count >= 1 && pass.loop_count <= kMaxLoops) {
+    index_.first_name[static_cast<std::size_t>(pass.loop_count - 1)] = index_.name_count;
   }
 }
 
 // The next name still without a value takes this one. The names of a loop
 // are positioned by the values of its first packet and all point to where
 // that packet starts.
-void CifReader::record_value_(int& loop_names, int& loop_values, int& start_line, int& start_column) {
-  if (loop_names > 0) ++loop_values;
+void CifReader::record_value_(BlockPass& pass) {
+  if (pass.loop_names > 0) ++pass.loop_values;
   if (index_.positioned_count < index_.name_count) {
     const int k = index_.positioned_count + 1;
     if (k <= kMaxNamesPerBlock) {
       IndexedName& entry = index_.names[static_cast<std::size_t>(k - 1)];
       if (entry.position_or_length <= 1) {
-        start_line = state_.current_line;
-        start_column = state_.column_pointer - state_.token_length - 1;
+        pass.start_line = state_.current_line;
+        pass.start_column = state_.column_pointer - state_.token_length - 1;
       }
-      entry.value_line = start_line;
-      entry.value_column = start_column;
+      entry.value_line = pass.start_line;
+      entry.value_column = pass.start_column;
       entry.value_type = state_.token_type;
       if (entry.loop_number <= 0) entry.position_or_length = state_.token_length;
     }
@@ -90,34 +89,30 @@ void CifReader::record_value_(int& loop_names, int& loop_values, int& start_line
   }
 }
 
-bool CifReader::next_block_() {
-  ReaderState& s = state_;
-  s.column_pointer = kLineWidth;
-  Previous previous = Previous::kOther;
-  bool result = false;
+// What every pass starts from: nothing indexed, no loop being read, and the
+// scan on the line of the data_ token that ended the last pass.
+void CifReader::start_block_pass_() {
+  state_.column_pointer = kLineWidth;
+  state_.held_line = 0;
   index_.name_count = 0;
   index_.positioned_count = 0;
-  int loop_count = 0;
-  int loop_names = 0;   // names of the current loop
-  int loop_values = 0;  // values of the current loop
-  bool loop_header = false;
-  int start_line = 0;
-  int start_column = 0;
-  s.held_line = 0;
   items_.current_loop = 0;
   items_.current_packet = 0;
   items_.more_packets = false;
   items_.text_continues = false;
-  // The scan starts on the line of the data_ token that ended the last pass.
-  s.current_line = s.end_line;
-  s.end_line = store_.line_count();
+  state_.current_line = state_.end_line;
+  state_.end_line = store_.line_count();
+}
 
-  // Search for the block's data_ token; text fields are stepped over.
+// Takes tokens up to the next block's data_ token, stepping over text
+// fields. False when the data end first.
+bool CifReader::find_data_token_() {
+  ReaderState& s = state_;
   for (;;) {
     scan_token_();
-    if (s.token_type == TokenType::kFini) break;
+    if (s.token_type == TokenType::kFini) return false;
     if (s.token_type == TokenType::kText) {
-      if (!skip_text_field_()) break;
+      if (!skip_text_field_()) return false;
       // Once more, past the closing line; the field did close, so the end of
       // the data here is not an error. The scan then goes on in the closing
       // line it still holds, and keeps that line's number: values found there
@@ -135,76 +130,97 @@ bool CifReader::next_block_() {
     }
     s.last_block_line = s.current_line;
     s.last_block_column = column;
-    result = true;
-    break;
+    return true;
   }
+}
 
-  if (result) {
-    if (s.token_length < 6) report_error_(reader_messages::kDataStatement);
-    s.block_name = std::string_view(s.token.data(), static_cast<std::size_t>(s.token_length)).substr(std::min(5, s.token_length));
-
-    for (bool in_block = true; in_block;) {
-      // Only at the end of a line: the next line may be one of plain values.
-      if (previous == Previous::kValue && s.columns_known && s.column_pointer > s.columns.last_ink &&
-          loop_names > 0 && !loop_header && index_.positioned_count == index_.name_count) {
-        count_plain_value_lines_(loop_values);
+// A name wants a value; two values in a row only inside a loop.
+void CifReader::check_tag_value_(BlockPass& pass, TokenType type) {
+  const bool value = is_value(type);
+  const Previous other = type == TokenType::kName ? Previous::kName : Previous::kOther;
+  switch (pass.previous) {
+    case Previous::kName:
+      if (value) {
+        pass.previous = Previous::kValue;
+      } else if (!(pass.loop_header && type == TokenType::kName)) {
+        report_error_(reader_messages::kIllegalTagValue);
+        pass.previous = other;
       }
-      scan_token_();
-      const TokenType type = s.token_type;
-      const bool value = is_value(type);
-
-      // A name wants a value; two values in a row only inside a loop.
-      if (previous == Previous::kName) {
-        if (value) {
-          previous = Previous::kValue;
-        } else if (!(loop_header && type == TokenType::kName)) {
-          report_error_(reader_messages::kIllegalTagValue);
-          previous = type == TokenType::kName ? Previous::kName : Previous::kOther;
-        }
-      } else if (previous == Previous::kValue) {
-        if (value) {
-          if (loop_names == 0) report_error_(reader_messages::kIllegalTagValue);
-        } else {
-          previous = type == TokenType::kName ? Previous::kName : Previous::kOther;
-        }
-      } else {
-        previous = type == TokenType::kName ? Previous::kName : Previous::kOther;
+      break;
+    case Previous::kValue:
+      if (!value) {
+        pass.previous = other;
+      } else if (pass.loop_names == 0) {
+        report_error_(reader_messages::kIllegalTagValue);
       }
+      break;
+    case Previous::kOther:
+      pass.previous = other;
+      break;
+  }
+}
 
-      switch (type) {
-        case TokenType::kName:
-          if (!loop_header) close_loop_(loop_names, loop_values, loop_count);
-          add_name_(loop_header, loop_names, loop_count);
-          break;
-        case TokenType::kLoop:
-          close_loop_(loop_names, loop_values, loop_count);
-          loop_header = true;
-          ++loop_count;
-          if (loop_count > kMaxLoops) report_error_(reader_messages::kTooManyLoops);
-          break;
-        case TokenType::kNumber:
-        case TokenType::kChar:
-        case TokenType::kText:
-          loop_header = false;
-          record_value_(loop_names, loop_values, start_line, start_column);
-          if (type == TokenType::kText && !skip_text_field_()) {
-            report_error_(reader_messages::kUnexpectedEnd);
-            close_loop_(loop_names, loop_values, loop_count);
-            in_block = false;
-          }
-          break;
-        default:  // data_ of the next block, or the end of the data
-          close_loop_(loop_names, loop_values, loop_count);
-          in_block = false;
-          break;
+// Files one token in the index. False when it ends the block.
+bool CifReader::index_token_(BlockPass& pass, TokenType type) {
+  switch (type) {
+    case TokenType::kName:
+      if (!pass.loop_header) close_loop_(pass);
+      add_name_(pass);
+      return true;
+    case TokenType::kLoop:
+      close_loop_(pass);
+      pass.loop_header = true;
+      ++pass.loop_count;
+      if (pass.loop_count > kMaxLoops) report_error_(reader_messages::kTooManyLoops);
+      return true;
+    case TokenType::kNumber:
+    case TokenType::kChar:
+    case TokenType::kText:
+      pass.loop_header = false;
+      record_value_(pass);
+      if (type == TokenType::kText && !skip_text_field_()) {
+        report_error_(reader_messages::kUnexpectedEnd);
+        close_loop_(pass);
+        return false;
       }
+      return true;
+    default:  // data_ of the next block, or the end of the data
+      close_loop_(pass);
+      return false;
+  }
+}
+
+void CifReader::index_block_(BlockPass& pass) {
+  ReaderState& s = state_;
+  for (;;) {
+    // Only at the end of a line: the next line may be one of plain values.
+    if (plain_line_shortcuts_ && pass.previous == Previous::kValue && s.columns_known &&
+        s.column_pointer > s.columns.last_ink && pass.loop_names > 0 && !pass.loop_header &&
+        index_.positioned_count == index_.name_count) {
+      count_plain_value_lines_(pass.loop_values);
     }
+    scan_token_();
+    const TokenType type = s.token_type;
+    check_tag_value_(pass, type);
+    if (!index_token_(pass, type)) return;
   }
+}
 
+bool CifReader::next_block_() {
+  start_block_pass_();
+  const bool found = find_data_token_();
+  if (found) {
+    ReaderState& s = state_;
+    if (s.token_length < 6) report_error_(reader_messages::kDataStatement);
+    const std::string_view token(s.token.data(), static_cast<std::size_t>(s.token_length));
+    s.block_name = token.substr(std::min<std::size_t>(5, token.size()));
+    BlockPass pass;
+    index_block_(pass);
+  }
   // The block ends on the line before the one that held the ending token.
-  s.end_line = s.current_line - 1;
+  state_.end_line = state_.current_line - 1;
   if (index_.positioned_count != index_.name_count) report_error_(reader_messages::kSyntaxConstruction);
-  return result;
+  return found;
 }
 
 }  // namespace cifsum

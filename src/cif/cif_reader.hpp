@@ -2,56 +2,32 @@
 // a time and hands out its items by data name, loops row by row and text
 // fields line by line. One object holds all of its state; nothing is shared
 // between readers.
+//
+// The operations with a trailing underscore (open_, read_line_, next_block_,
+// get_char_, ...) are the reader's steps: each reads and moves the state
+// below. The names without one only look at it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
-#include <ostream>
-#include <stdexcept>
-#include <string>
 #include <string_view>
-#include <vector>
 
+#include "cif/item_name.hpp"
+#include "cif/line_hook.hpp"
+#include "cif/line_store.hpp"
 #include "cif/reader_state.hpp"
+#include "common/file_error.hpp"
 #include "common/fixed_text.hpp"
 #include "common/log.hpp"
 
 namespace cifsum {
 
-// A file that exists but cannot be read. The run stops on it.
-class FileError : public std::runtime_error {
- public:
-  FileError(std::string file, std::string reason)
-      : std::runtime_error(file + ": " + reason), file_(std::move(file)), reason_(std::move(reason)) {}
-  [[nodiscard]] const std::string& file() const { return file_; }
-  [[nodiscard]] const std::string& reason() const { return reason_; }
-
- private:
-  std::string file_;
-  std::string reason_;
-};
-
-// A data name as item access compares it: the first 32 characters of
-// lower_name_(name) and their digest. Made once, looked up many times.
-class ItemName {
- public:
-  explicit ItemName(std::string_view name);
-  // A key that is already lowered, taken as it stands.
-  static ItemName from_key(const NameText& key) { return ItemName(key, name_digest(key)); }
-  [[nodiscard]] const NameText& key() const { return key_; }
-  [[nodiscard]] std::uint64_t digest() const { return digest_; }
-
- private:
-  ItemName(const NameText& key, std::uint64_t digest) : key_(key), digest_(digest) {}
-  NameText key_;
-  std::uint64_t digest_;
-};
-
 class CifReader {
  public:
-  // Messages go to `sinks`; the one line that get_char_ writes for a text
-  // field goes to `summary`. File names are taken relative to `directory`
-  // (the working directory when empty).
-  CifReader(Sinks sinks, std::ostream& summary, std::filesystem::path directory = {});
+  // Messages go to `sinks`. File names are taken relative to `directory`
+  // (the working directory when empty). `hook`, when given, is told of the
+  // lines read and must outlive the reader.
+  explicit CifReader(Sinks sinks, std::filesystem::path directory = {}, LineHook* hook = nullptr);
 
   // Loads the CIF named `name` into the line store. False, and nothing
   // else changed, when no such file exists; throws FileError when it exists
@@ -74,10 +50,7 @@ class CifReader {
   // Finds and indexes the next data block. False when there is none left.
   bool next_block_();
 
-  // Lower-cases `name` up to its first blank, cut or padded to 80.
-  static LineText lower_name_(std::string_view name);
-  // Loads the value of `name` (32 characters, lower-cased) into the token fields.
-  void find_item_(const NameText& name);
+  // Loads the value of `name` into the token fields.
   void find_item_(const ItemName& name);
   // True when the item is a number; `uncertainty` is set only when it carried one.
   bool get_number_(const ItemName& name, float& value, float& uncertainty);
@@ -99,16 +72,28 @@ class CifReader {
   // True when `name` belongs to the loop now being read, so that the
   // more-packets flag speaks of its rows.
   [[nodiscard]] bool reads_loop_of_(const ItemName& name) const;
-  [[nodiscard]] bool reads_loop_of_(std::string_view name) const { return reads_loop_of_(ItemName(name)); }
+  [[nodiscard]] bool reads_loop_of_(std::string_view name) const {
+    return reads_loop_of_(ItemName(name));
+  }
+
+  // Positioning in the line store, as the reader's own steps do it.
+  // A scan of lines 1..last_line from the start: nothing held, the column
+  // pointer at 80, so that the first scan fetches line 1.
+  void begin_scan_(int last_line);
+  // The next read_line_ asks for `line`. The line held stays held: asking
+  // for it again reads nothing.
+  void go_to_line_(int line);
+  // Makes `line` current and puts the column pointer on `column`, the column
+  // before the next token to scan.
+  void rescan_from_(int line, int column);
+
+  // On by default. Off, every value of a line of plain values goes through
+  // scan_token_ as any other: the two ways must agree, and tests compare them.
+  void set_plain_line_shortcuts(bool on) { plain_line_shortcuts_ = on; }
 
   [[nodiscard]] bool more_packets() const { return items_.more_packets; }
   [[nodiscard]] bool text_continues() const { return items_.text_continues; }
   [[nodiscard]] const NameText& block_name() const { return state_.block_name; }
-  CapturedBibliography& captures() { return captures_; }
-  [[nodiscard]] const CapturedBibliography& captures() const { return captures_; }
-
-  // For tests and tools: the raw state.
-  ReaderState& state() { return state_; }
   [[nodiscard]] const ReaderState& state() const { return state_; }
   [[nodiscard]] const BlockIndex& index() const { return index_; }
   [[nodiscard]] const ItemAccessState& items() const { return items_; }
@@ -116,36 +101,35 @@ class CifReader {
 
  private:
   void reset_for_open_(std::string_view name);
-  void run_captures_(int line_number);
-  void capture_single_value_(int line_number, char* buffer, std::size_t capacity,
-                             char* previous_copy);
-  void capture_authors_(int line_number);
-
   void set_token_(int start, int end);
   void count_plain_value_lines_(int& loop_values);
 
   // Block index steps.
+  void start_block_pass_();
+  bool find_data_token_();
+  void index_block_(BlockPass& pass);
+  void check_tag_value_(BlockPass& pass, TokenType type);
+  bool index_token_(BlockPass& pass, TokenType type);
   bool skip_text_field_();
-  void close_loop_(int& loop_names, int& loop_values, int loop_count);
-  void add_name_(bool loop_header, int& loop_names, int loop_count);
-  void record_value_(int& loop_names, int& loop_values, int& start_line, int& start_column);
+  void close_loop_(BlockPass& pass);
+  void add_name_(BlockPass& pass);
+  void record_value_(BlockPass& pass);
 
   // Item access steps.
   [[nodiscard]] int lookup_name_(const NameText& name, std::uint64_t digest) const;
+  [[nodiscard]] int find_in_memo_(const NameText& name, std::uint64_t digest) const;
   void start_loop_(int loop_number, int name_index);
   void read_packet_();
-  void read_next_packet_();
   void take_packet_value_(int name_index);
   void deliver_value_(int first_column, int length, TokenType type);
   void set_null_();
-  void make_line_current_(int line_number);
 
   Sinks sinks_;
-  std::ostream& summary_;
   std::filesystem::path directory_;
+  LineHook* hook_;
+  bool plain_line_shortcuts_ = true;
   LineStore store_;
   ReaderState state_;
-  CapturedBibliography captures_;
   BlockIndex index_;
   ItemAccessState items_;
 };

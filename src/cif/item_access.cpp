@@ -2,40 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cif/char_classes.hpp"
 #include "cif/cif_reader.hpp"
-#include "common/log.hpp"
 
 namespace cifsum {
-namespace {
-
-bool is_number_start(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
-
-constexpr std::string_view kSectionTitle = "_publ_section_title";
-
-// The first 32 characters of lower_name_(name), without building all 80.
-NameText name_key(std::string_view name) {
-  NameText key(name);
-  for (std::size_t i = 0; i < kNameWidth && key[i] != ' '; ++i) {
-    if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
-  }
-  return key;
-}
-
-}  // namespace
-
-ItemName::ItemName(std::string_view name) : key_(name_key(name)), digest_(name_digest(key_)) {}
-
-namespace {
-
-}  // namespace
-
-LineText CifReader::lower_name_(std::string_view name) {
-  LineText lowered(name);
-  for (std::size_t i = 0; i < lowered.size() && lowered[i] != ' '; ++i) {
-    if (lowered[i] >= 'A' && lowered[i] <= 'Z') lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
-  }
-  return lowered;
-}
 
 int CifReader::lookup_name_(const NameText& name, std::uint64_t digest) const {
   const int stored = index_.stored_names();
@@ -46,14 +16,17 @@ int CifReader::lookup_name_(const NameText& name, std::uint64_t digest) const {
   return 0;
 }
 
+int CifReader::find_in_memo_(const NameText& name, std::uint64_t digest) const {
+  for (int m = 0; m < items_.memo_size; ++m) {
+    const MemoEntry& memo = items_.memo[static_cast<std::size_t>(m)];
+    if (memo.digest == digest && memo.name == name) return memo.index;
+  }
+  return 0;
+}
+
 void CifReader::set_null_() {
   state_.token_type = TokenType::kNull;
   state_.token_length = 1;
-}
-
-void CifReader::make_line_current_(int line_number) {
-  state_.current_line = line_number - 1;
-  (void)read_line_();
 }
 
 // Copies the value into the token buffer; columns outside 1..80 read as blanks.
@@ -92,11 +65,10 @@ void CifReader::start_loop_(int loop_number, int name_index) {
   if (first.value_type == TokenType::kText) {
     // Let the scanner enter the opening line as a new line, so that it
     // reports the text field.
-    state_.current_line = first.value_line - 1;
+    go_to_line_(first.value_line);
     state_.column_pointer = kLineWidth;
   } else {
-    make_line_current_(first.value_line);
-    state_.column_pointer = std::max(first.value_column - 1, 0);
+    rescan_from_(first.value_line, std::max(first.value_column - 1, 0));
   }
 }
 
@@ -111,13 +83,13 @@ void CifReader::read_packet_() {
   int pending_end = 0;
   const auto settle = [&] {
     if (pending_start < 0) return;
-    s.token_type = is_number_start(s.line_buffer[static_cast<std::size_t>(pending_start)]) ? TokenType::kNumber
-                                                                                         : TokenType::kChar;
+    const char first = s.line_buffer[static_cast<std::size_t>(pending_start)];
+    s.token_type = is_number_start(first) ? TokenType::kNumber : TokenType::kChar;
     set_token_(pending_start + 1, pending_end + 1);
     pending_start = -1;
   };
   for (int j = 1; j <= items_.names_per_packet; ++j) {
-    if (s.columns_known && s.columns.special == 0) {
+    if (plain_line_shortcuts_ && s.columns_known && s.columns.special == 0) {
       const int i = first_ink(s.columns.white, s.column_pointer);
       if (i >= 0) {
         const int end = first_white(s.columns.white, i);
@@ -133,8 +105,8 @@ void CifReader::read_packet_() {
     settle();
     scan_token_();
     if (j <= kMaxNamesPerPacket) {
-      items_.packet[static_cast<std::size_t>(j - 1)] = {
-          s.current_line, s.column_pointer - s.token_length, s.token_length};
+      items_.packet[static_cast<std::size_t>(j - 1)] = {s.current_line, s.column_pointer - s.token_length,
+                                                        s.token_length};
     }
     if (s.token_type == TokenType::kText) (void)skip_text_field_();
   }
@@ -145,21 +117,14 @@ void CifReader::read_packet_() {
   if (items_.current_packet >= items_.packets) items_.more_packets = false;
 }
 
-void CifReader::read_next_packet_() {
-  make_line_current_(items_.packet_end_line);
-  state_.column_pointer = items_.packet_end_column;
-  read_packet_();
-}
-
 void CifReader::take_packet_value_(int name_index) {
   IndexedName& entry = index_.names[static_cast<std::size_t>(name_index - 1)];
   ++entry.delivered;
   const PacketValue& v = items_.packet[static_cast<std::size_t>(entry.position_or_length - 1)];
-  make_line_current_(v.line);
+  go_to_line_(v.line);
+  (void)read_line_();
   deliver_value_(v.column, v.length, entry.value_type);
 }
-
-void CifReader::find_item_(const NameText& name) { find_item_(ItemName::from_key(name)); }
 
 void CifReader::find_item_(const ItemName& item) {
   const NameText& name = item.key();
@@ -168,26 +133,16 @@ void CifReader::find_item_(const ItemName& item) {
     set_null_();
     return;
   }
-  int found = 0;
   const bool reading_loop = items_.more_packets;
-  const std::uint64_t digest = item.digest();
-  if (reading_loop) {
-    for (int m = 0; m < items_.memo_size; ++m) {
-      const MemoEntry& memo = items_.memo[static_cast<std::size_t>(m)];
-      if (memo.digest == digest && memo.name == name) {
-        found = memo.index;
-        break;
-      }
-    }
-  }
+  int found = reading_loop ? find_in_memo_(name, item.digest()) : 0;
   if (found == 0) {
-    found = lookup_name_(name, digest);
+    found = lookup_name_(name, item.digest());
     if (found == 0) {
       set_null_();
       return;
     }
     if (reading_loop && items_.memo_size < kMaxNameMemo) {
-      items_.memo[static_cast<std::size_t>(items_.memo_size++)] = {name, digest, found};
+      items_.memo[static_cast<std::size_t>(items_.memo_size++)] = {name, item.digest(), found};
     }
   }
   const IndexedName& entry = index_.names[static_cast<std::size_t>(found - 1)];
@@ -200,7 +155,8 @@ void CifReader::find_item_(const ItemName& item) {
   }
   const int loop = entry.loop_number;
   if (loop == 0) {
-    make_line_current_(entry.value_line);
+    go_to_line_(entry.value_line);
+    (void)read_line_();
     items_.more_packets = false;
     items_.current_packet = 0;
     items_.current_loop = 0;
@@ -209,14 +165,15 @@ void CifReader::find_item_(const ItemName& item) {
   }
   if (loop == items_.current_loop && entry.delivered < items_.current_packet) {
     take_packet_value_(found);
-  } else if (loop == items_.current_loop && items_.more_packets) {
-    read_next_packet_();
-    take_packet_value_(found);
+    return;
+  }
+  if (loop == items_.current_loop && items_.more_packets) {
+    rescan_from_(items_.packet_end_line, items_.packet_end_column);
   } else {
     start_loop_(loop, found);
-    read_packet_();
-    take_packet_value_(found);
   }
+  read_packet_();
+  take_packet_value_(found);
 }
 
 bool CifReader::get_number_(const ItemName& name, float& value, float& uncertainty) {
@@ -240,11 +197,7 @@ bool CifReader::get_char_(const ItemName& name, char* text, std::size_t text_len
   if (state_.token_type != TokenType::kText) return false;
   if (!read_line_()) return true;  // the block ends inside the field
   const LineText padded = state_.line_buffer.padded();
-  if (padded.view().starts_with(kSectionTitle)) {
-    std::string line = " 4 ";
-    line.append(padded.view());
-    write_file_line(summary_, line);
-  }
+  if (hook_ != nullptr) hook_->text_field_line_delivered(padded.view());
   if (state_.line_buffer[0] != ';') {
     items_.text_continues = true;
     state_.token = padded.view();

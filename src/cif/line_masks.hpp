@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "cif/char_classes.hpp"
 #include "common/limits.hpp"
 
 #if defined(__SSE2__)
@@ -79,7 +80,7 @@ inline Bits128 raw_white_columns(const char* record) {
 #else
   Bits128 white = kPastTheLine;
   for (int i = 0; i < kLineWidth; ++i) {
-    if (record[i] == ' ' || record[i] == '\t') white |= Bits128{1} << i;
+    if (is_white(record[i])) white |= Bits128{1} << i;
   }
   return white;
 #endif
@@ -105,8 +106,7 @@ inline LineClasses line_classes(const char* record, int length) {
   LineClasses classes;
   classes.white = raw_white_columns(record) | padding_columns(length);
   for (int i = 0; i < length; ++i) {
-    const char c = record[i];
-    if (c == '_' || c == '#' || c == '\'' || c == '"') classes.special |= Bits128{1} << i;
+    if (is_special(record[i])) classes.special |= Bits128{1} << i;
   }
   classes.set_last_ink();
   return classes;

@@ -6,16 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cif/char_classes.hpp"
 #include "cif/cif_reader.hpp"
 #include "cif/number_conversion.hpp"
 #include "cif/reader_messages.hpp"
 
 namespace cifsum {
-namespace {
-
-bool is_number_start(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
-
-}  // namespace
 
 void CifReader::scan_token_() {
   ReaderState& s = state_;
@@ -54,7 +50,7 @@ void CifReader::scan_token_() {
   const char* line = s.line_buffer.data();
   const char first = line[start - 1];
   int end = 0;  // column of the blank, tab or closing quote ending the token, or 81
-  if (first == '\'' || first == '"') {
+  if (is_quote(first)) {
     ++start;
     // Past the stored text there are only blanks, never a quote.
     const int from = start - 1;

@@ -38,7 +38,7 @@ int inherit_if_short(FixedText<N>& field, const FixedText<N>& previous) {
 }  // namespace
 
 void RecordBuilder::request_bibliography_() {
-  CapturedBibliography& captures = reader_.captures();
+  CapturedBibliography& captures = capture_.current();
   BibliographyFields& bib = state_.bibliography;
   if (captures.journal_name.length() <= 1) reader_.get_char_("_journal_coden_ASTM", captures.journal_name);
   reader_.get_char_("_journal_year", bib.year);
@@ -50,7 +50,8 @@ void RecordBuilder::request_bibliography_() {
 }
 
 void RecordBuilder::build_reference_text_() {
-  CapturedBibliography& captures = reader_.captures();
+  CapturedBibliography& captures = capture_.current();
+  const CapturedBibliography& previous = capture_.previous();
   BibliographyFields& bib = state_.bibliography;
   std::string joined;
 
@@ -61,19 +62,19 @@ void RecordBuilder::build_reference_text_() {
     joined += ' ';
   }
 
-  length = inherit_if_short(captures.authors, bib.previous_authors);
+  length = inherit_if_short(captures.authors, previous.authors);
   append_field(joined, captures.authors, length);
 
   // The title is inherited only when the block gives none at all.
   length = captures.title.length();
   if (length == 0) {
-    captures.title = captures.previous_title;
+    captures.title = previous.title;
     length = captures.title.length();
   }
   if (length == 1) captures.title.blank();
   append_field(joined, captures.title, length);
 
-  length = inherit_if_short(captures.journal_name, captures.previous_journal_name);
+  length = inherit_if_short(captures.journal_name, previous.journal_name);
   append_field(joined, captures.journal_name, length);
 
   append_field(joined, bib.journal_volume, bib.journal_volume.length());

@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 6> kCellNames = {
 // One blank, the data name in a field of 32, then " not found": 43 characters.
 std::string not_found_line(std::string_view name) {
   std::string line = " ";
-  line.append(FixedText<32>(name).view());
+  line.append(NameText(name).view());
   line.append(record_messages::kNotFound);
   return line;
 }
@@ -61,8 +61,7 @@ void RecordBuilder::read_pdf_flag_(std::string_view number_text) {
   std::string name(number_text);
   name.append(".pdf");
   std::error_code ignored;
-  const std::filesystem::path path = directory_.empty() ? std::filesystem::path(name) : directory_ / name;
-  state_.block.pdf_flag = std::filesystem::exists(path, ignored) ? 1 : 0;
+  state_.block.pdf_flag = std::filesystem::exists(directory_ / name, ignored) ? 1 : 0;
 }
 
 }  // namespace cifsum

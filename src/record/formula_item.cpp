@@ -1,6 +1,8 @@
 // The block's chemical formula: chosen, parsed, shown, and turned into the
 // element list of the record.
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "chem/formula_parser.hpp"
 #include "common/fixed_format.hpp"
@@ -10,6 +12,19 @@
 
 namespace cifsum {
 namespace {
+
+// The first of these that the block gives is the formula.
+constexpr std::array<std::string_view, 3> kFormulaNames = {
+    "_chemical_formula_sum",
+    "_chemical_formula_structural",
+    "_chemical_formula_moiety",
+};
+
+static_assert(std::size(record_messages::kFormulaErrors) == -kFormulaTooManyElements &&
+                  kFormulaSyntaxError == -1 && kFormulaIllegalSymbol == -2 &&
+                  kFormulaUnknownElement == -3 && kFormulaBracketsUnmatched == -4 &&
+                  kFormulaConversionError == -5,
+              "the error texts stand in the order of the parser's error numbers -1, -2, ...");
 
 // Two characters of the symbol, a blank and the amount in six characters
 // with two decimals.
@@ -23,17 +38,16 @@ void append_element_group(std::string& out, const ElementSymbol& symbol, float a
 
 void RecordBuilder::read_formula_() {
   BlockValues& block = state_.block;
-  block.formula.blank();
-  if (!reader_.get_char_("_chemical_formula_sum", block.formula)) {
+  bool found = false;
+  for (const std::string_view name : kFormulaNames) {
     block.formula.blank();
-    if (!reader_.get_char_("_chemical_formula_structural", block.formula)) {
-      block.formula.blank();
-      if (!reader_.get_char_("_chemical_formula_moiety", block.formula)) {
-        log_message(sinks_, record_messages::kNoFormula);
-        // The failed lookup left one stray character; there is no formula.
-        block.formula.blank();
-      }
-    }
+    found = reader_.get_char_(name, block.formula);
+    if (found) break;
+  }
+  if (!found) {
+    log_message(sinks_, record_messages::kNoFormula);
+    // The failed lookup left one stray character; there is no formula.
+    block.formula.blank();
   }
   if (reader_.text_continues()) log_message(sinks_, record_messages::kFormulaTooLong);
 

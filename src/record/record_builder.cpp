@@ -1,6 +1,5 @@
 #include "record/record_builder.hpp"
 
-#include <new>
 #include <string>
 
 #include "record/record_messages.hpp"
@@ -9,14 +8,17 @@
 namespace cifsum {
 
 RecordBuilder::RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory)
-    : sinks_(sinks), summary_(summary), directory_(directory), reader_(sinks, summary, std::move(directory)) {}
+    : sinks_(sinks),
+      summary_(summary),
+      directory_(directory),
+      capture_(summary),
+      reader_(sinks, std::move(directory), &capture_) {}
 
 // Nothing of one CIF reaches the next: bibliography, captures and their
 // previous-block copies all start blank.
 void RecordBuilder::start_cif_(std::string_view cif_name) {
   state_.bibliography = BibliographyFields{};
-  CapturedBibliography& captures = reader_.captures();
-  captures = CapturedBibliography{};
+  capture_.start_cif();
   BlockValues& block = state_.block;
   block.space_group.blank();
   block.element_count = 0;
@@ -39,10 +41,7 @@ void RecordBuilder::process_cif(std::string_view cif_name, std::string_view numb
 bool RecordBuilder::open_cif(std::string_view cif_name) {
   try {
     return reader_.open_(cif_name);
-  } catch (const FileError&) {
-    start_cif_(cif_name);
-    throw;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {  // a file that cannot be read, or too large for the memory
     start_cif_(cif_name);
     throw;
   }
@@ -61,14 +60,8 @@ void RecordBuilder::process_cif_text(std::string_view cif_name, std::string_view
 }
 
 void RecordBuilder::process_blocks_(std::string_view number_text) {
-  CapturedBibliography& captures = reader_.captures();
   for (;;) {
-    state_.bibliography.previous_authors = captures.authors;
-    captures.previous_title = captures.title;
-    captures.previous_journal_name = captures.journal_name;
-    captures.authors.blank();
-    captures.title.blank();
-    captures.journal_name.blank();
+    capture_.start_next_block();
     if (!reader_.next_block_()) return;
     ++counters_.blocks;
     process_block_(number_text);

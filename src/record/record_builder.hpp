@@ -8,6 +8,7 @@
 
 #include "cif/cif_reader.hpp"
 #include "common/log.hpp"
+#include "record/bibliography_capture.hpp"
 #include "record/record_state.hpp"
 
 namespace cifsum {
@@ -58,6 +59,7 @@ class RecordBuilder {
   Sinks sinks_;
   std::ostream& summary_;
   std::filesystem::path directory_;
+  BibliographyCapture capture_;  // told of the lines reader_ reads
   CifReader reader_;
   const ItemName site_label_{"_atom_site_label"};  // asked for once per site: made once
   RecordState state_;

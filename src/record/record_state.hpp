@@ -11,20 +11,21 @@
 
 namespace cifsum {
 
-using SiteLabel = FixedText<8>;
+using SiteLabel = FixedText<kSymbolWidth>;
 
+// The bibliographic items that are asked for by name in every block (the
+// journal name, title and authors are captured: bibliography_capture.hpp).
 struct BibliographyFields {
-  FixedText<255> previous_authors;  // captured authors as they stood at the end of the last block
-  FixedText<80> chemical_name;
-  FixedText<20> year;
-  FixedText<20> journal_volume;
-  FixedText<20> first_page;
-  FixedText<20> last_page;
-  FixedText<2000> reference_text;
+  FixedText<kChemicalNameWidth> chemical_name;
+  FixedText<kReferenceItemWidth> year;
+  FixedText<kReferenceItemWidth> journal_volume;
+  FixedText<kReferenceItemWidth> first_page;
+  FixedText<kReferenceItemWidth> last_page;
+  FixedText<kReferenceTextWidth> reference_text;
 };
 
 struct BlockValues {
-  FixedText<32> space_group;   // Hermann-Mauguin symbol, else Hall symbol
+  FixedText<kSpaceGroupWidth> space_group;  // Hermann-Mauguin symbol, else Hall symbol
   CellParameters cell{};       // a, b, c in angstrom; alpha, beta, gamma in degrees
   float volume = 0.0f;         // cubic angstrom
   int pdf_flag = 0;
@@ -32,7 +33,7 @@ struct BlockValues {
   ElementSymbols symbols{};
   ElementAmounts amounts{};
   int element_count = 0;       // distinct elements of the composition, at most 24 once set
-  FixedText<255> element_list; // "- ... -", blank while no composition is known
+  FixedText<kElementListWidth> element_list;  // "- ... -", blank while no composition is known
   std::vector<SiteLabel> site_labels = std::vector<SiteLabel>(kMaxSites);
   int site_count = 0;
 };

@@ -30,8 +30,6 @@ struct BlockSummary {
   int sites = 0;
   std::string first_label;
   std::string last_label;
-  std::string journal;
-  std::string authors;
 };
 
 struct CifSummary {
@@ -53,7 +51,6 @@ void read_text_item(CifReader& reader, std::string_view name) {
 CifSummary walk_blocks(CifReader& reader) {
   CifSummary summary;
   for (int b = 0; b < kMaxBlocksPerCif; ++b) {
-    reader.captures() = CapturedBibliography{};
     if (!reader.next_block_()) {
       summary.ended = true;
       break;
@@ -91,8 +88,6 @@ CifSummary walk_blocks(CifReader& reader) {
       ++block.sites;
     } while (reader.more_packets() && reader.reads_loop_of_("_atom_site_label") &&
              block.sites < kMaxSites);
-    block.journal = std::string(reader.captures().journal_name.trimmed());
-    block.authors = std::string(reader.captures().authors.trimmed());
     summary.blocks.push_back(block);
   }
   return summary;
@@ -133,7 +128,7 @@ class CorpusWalk : public ::testing::Test {
   }
 
   CifSummary walk_one(const std::string& file) {
-    CifReader reader(Sinks{console_, error_log_}, summary_, dir_);
+    CifReader reader(Sinks{console_, error_log_}, dir_);
     return walk(reader, file);
   }
 
@@ -141,12 +136,11 @@ class CorpusWalk : public ::testing::Test {
   std::vector<std::string> files_;
   std::ostringstream console_;
   std::ostringstream error_log_;
-  std::ostringstream summary_;
 };
 
 TEST_F(CorpusWalk, EveryCifEndsAndYieldsOneBlockPerDataLine) {
   // One reader for the whole run, as the batch driver keeps it.
-  CifReader reader(Sinks{console_, error_log_}, summary_, dir_);
+  CifReader reader(Sinks{console_, error_log_}, dir_);
   int blocks = 0;
   for (const std::string& file : files_) {
     SCOPED_TRACE(file);
@@ -188,17 +182,6 @@ TEST_F(CorpusWalk, KnownFilesGiveTheirCells) {
   EXPECT_EQ(b.sites, 81);
   EXPECT_EQ(b.first_label, "N1");
   EXPECT_EQ(b.last_label, "C5T");
-  // The journal name stands quoted on the line after its name, so that line
-  // is taken as the opening of a text field that runs to the next ";" line.
-  EXPECT_EQ(
-      b.journal,
-      "_journal_page_first              2225 _journal_page_last               2231 "
-      "_journal_year                    2006 _chemical_formula_sum            'C42 H26 N4 * C7 H7' "
-      "_chemical_formula_weight         677.79 _chemical_name_systematic");
-  // A double quote closes a name opened by an apostrophe: 'Sch\"afer, ...' gives Sch\.
-  EXPECT_EQ(b.authors,
-            "Sch\\ G\\ Presselt, Martin Schmitt, Michael Popp, J\\ Henry, William "
-            "Vos, Johannes G. Rau, Sven");
 
   // Written by a program with twelve digits: must not wrap in the mantissa.
   const CifSummary computed = walk_one("3000138.cif");
@@ -260,8 +243,7 @@ TEST(GeneratedDocuments, EveryDocumentEndsInsideTheTables) {
   std::mt19937 random(20240601);
   std::ostringstream console;
   std::ostringstream error_log;
-  std::ostringstream summary;
-  CifReader reader(Sinks{console, error_log}, summary);
+  CifReader reader(Sinks{console, error_log});
   for (int doc = 0; doc < 3000; ++doc) {
     std::string text;
     const auto pieces = random() % 300;

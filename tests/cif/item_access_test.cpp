@@ -160,7 +160,6 @@ TEST_F(ItemAccessTest, TextFieldReadLineByLine) {
   EXPECT_TRUE(reader.get_char_("_chemical_formula_sum", formula));
   EXPECT_EQ(formula.view(), padded<80>(" C6 H6"));
   EXPECT_FALSE(reader.text_continues());
-  EXPECT_EQ(summary.str(), "");
 }
 
 TEST_F(ItemAccessTest, TextFieldCutByTheEndOfTheData) {
@@ -171,18 +170,22 @@ TEST_F(ItemAccessTest, TextFieldCutByTheEndOfTheData) {
   });
 }
 
-TEST_F(ItemAccessTest, TitleLineInsideATextFieldGoesToTheSummary) {
+// The line after the one handed out is what the hook hears of: all 80
+// columns, the closing line included.
+TEST_F(ItemAccessTest, LinesOfATextFieldReachTheLineHook) {
   open_block(
       "data_x\n"
       "_publ_section_references\n"
       ";\n"
       "_publ_section_title stands here\n"
       ";\n");
+  hook.text_lines.clear();
   run({
       {"_publ_section_references", false, true, "", false, true},
       {"_publ_section_references", false, true, "_publ_section_title stands here", false, false},
   });
-  EXPECT_EQ(summary.str(), " 4 " + padded<80>("_publ_section_title stands here") + "\r\n");
+  EXPECT_EQ(hook.text_lines,
+            (std::vector<std::string>{padded<80>("_publ_section_title stands here"), padded<80>(";")}));
   EXPECT_EQ(console.str(), "");
 }
 
@@ -314,20 +317,21 @@ TEST_F(ItemAccessTest, NamesMatchCaseInsensitivelyOn32Characters) {
   EXPECT_FALSE(reader.get_number_("_cell_length", value, uncertainty));
 }
 
-TEST(LowerName, LowerCasesUpToTheFirstBlank) {
+TEST(ItemNameKey, LowerCasesUpToTheFirstBlankAndKeeps32Characters) {
   struct Case {
     std::string name;
-    std::string lowered;
+    std::string key;
   };
   const Case cases[] = {
       {"_Cell_Length_A", "_cell_length_a"},
       {"_A B C", "_a B C"},
       {"", ""},
-      {std::string(90, 'Q'), std::string(80, 'q')},
+      {std::string(90, 'Q'), std::string(32, 'q')},
       {"_\xc3\x89t[Z]", "_\xc3\x89t[z]"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CifReader::lower_name_(c.name).view(), padded<80>(c.lowered)) << c.name;
+    EXPECT_EQ(ItemName(c.name).key().view(), padded<32>(c.key)) << c.name;
+    EXPECT_EQ(ItemName(c.name).digest(), name_digest(NameText(c.key))) << c.name;
   }
 }
 

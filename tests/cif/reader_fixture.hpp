@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cif/cif_reader.hpp"
 #include "common/fixed_format.hpp"
@@ -13,6 +14,23 @@
 namespace cifsum::testing {
 
 inline constexpr std::string_view kCifName = "1234567.cif";
+
+// Notes what the reader tells its line hook.
+class RecordingHook final : public LineHook {
+ public:
+  void data_name_line_read(const LineStore& /*store*/, int number, int end_line) override {
+    name_lines.push_back({number, end_line});
+  }
+  void text_field_line_delivered(std::string_view line) override { text_lines.emplace_back(line); }
+
+  struct NameLine {
+    int number;
+    int end_line;
+    bool operator==(const NameLine&) const = default;
+  };
+  std::vector<NameLine> name_lines;    // lines read that begin with "_"
+  std::vector<std::string> text_lines;  // lines of text fields handed out by get_char_
+};
 
 class ReaderFixture : public ::testing::Test {
  protected:
@@ -24,11 +42,7 @@ class ReaderFixture : public ::testing::Test {
   // driven on their own.
   void load_for_scan(std::string_view text) {
     load(text);
-    ReaderState& s = reader.state();
-    s.end_line = reader.store().line_count();
-    s.current_line = 0;
-    s.held_line = 0;
-    s.column_pointer = kLineWidth;
+    reader.begin_scan_(reader.store().line_count());
   }
 
   // The console lines of one reader error: the context line, then the message.
@@ -50,13 +64,12 @@ class ReaderFixture : public ::testing::Test {
   void clear_streams() {
     console.str("");
     error_log.str("");
-    summary.str("");
   }
 
   std::ostringstream console;
   std::ostringstream error_log;
-  std::ostringstream summary;
-  CifReader reader{Sinks{console, error_log}, summary};
+  RecordingHook hook;
+  CifReader reader{Sinks{console, error_log}, {}, &hook};
 };
 
 // `text` blank-padded to N characters, to compare with a FixedText view.

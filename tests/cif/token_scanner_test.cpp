@@ -91,10 +91,7 @@ TEST_F(TokenScannerTest, TextFieldLeavesPointerAt81AndTokenBufferAlone) {
 
 TEST_F(TokenScannerTest, ColumnOneOfARescannedLineOpensNoTextField) {
   load_for_scan("a\n;x y\n");
-  ReaderState& s = reader.state();
-  s.current_line = 1;
-  ASSERT_TRUE(reader.read_line_());
-  s.column_pointer = 0;
+  reader.rescan_from_(2, 0);
   EXPECT_EQ(scan_all(reader), (std::vector<std::string>{"char:;x", "char:y"}));
 }
 
