@@ -10,8 +10,8 @@
 // writes, since nothing of one CIF may reach the next.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -59,7 +59,8 @@ bool is_fixed_field(std::string_view field, std::size_t decimals) {
   if (i == std::string_view::npos) return false;
   if (field[i] == '-') ++i;
   const std::size_t point = field.find('.', i);
-  if (point == std::string_view::npos || point == i || field.size() - point - 1 != decimals) return false;
+  if (point == std::string_view::npos || point == i || field.size() - point - 1 != decimals)
+    return false;
   for (std::size_t k = i; k < field.size(); ++k) {
     if (k != point && !is_digit(field[k])) return false;
   }
@@ -88,14 +89,17 @@ void check_record(std::string_view line) {
   }
   if (!is_fixed_field(field(12), 2)) fail("bad volume field", line);
   const std::string_view count = field(4);
-  const int n = is_digit(count[2]) ? (count[1] == ' ' ? 0 : (count[1] - '0') * 10) + (count[2] - '0') : -1;
-  if (count[0] != ' ' || count[3] != ' ' || n < 1 || n > 24) fail("element count not in 1..24", line);
+  const int n =
+      is_digit(count[2]) ? (count[1] == ' ' ? 0 : (count[1] - '0') * 10) + (count[2] - '0') : -1;
+  if (count[0] != ' ' || count[3] != ' ' || n < 1 || n > 24)
+    fail("element count not in 1..24", line);
   if (!line.ends_with("\"")) fail("record does not end with a quote", line);
 }
 
 // Checks every line of every output so far and returns how many record
 // lines the summary holds.
-long long check_outputs(const Output& out, const cifsum::RecordBuilder& builder, long long records_before) {
+long long check_outputs(const Output& out, const cifsum::RecordBuilder& builder,
+                        long long records_before) {
   const std::string summary = out.summary.str();
   long long records = 0;
   for (const std::string_view line : split(summary, "\r\n")) {
@@ -116,7 +120,8 @@ long long check_outputs(const Output& out, const cifsum::RecordBuilder& builder,
   std::size_t next = 0;
   for (const std::string_view line : split(console, "\n")) {
     if (line.starts_with(cifsum::reader_messages::kContextPrefix)) continue;
-    if (next >= log_lines.size() || log_lines[next] != line) fail("console and error log differ", line);
+    if (next >= log_lines.size() || log_lines[next] != line)
+      fail("console and error log differ", line);
     ++next;
   }
   if (next != log_lines.size()) fail("error log has lines the console lacks", log);
@@ -150,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::string_view(run.error_log.str()).substr(log_mark) != fresh.error_log.str()) {
     fail("a CIF's messages depend on the CIF read before it", fresh.error_log.str());
   }
-  if (reused.counters().records_written - first_records != fresh_builder.counters().records_written) {
+  if (reused.counters().records_written - first_records !=
+      fresh_builder.counters().records_written) {
     fail("a CIF's record count depends on the CIF read before it", "");
   }
   return 0;

@@ -82,7 +82,9 @@ std::size_t longest_number(std::string_view text) {
 }
 
 int table_index(const ElementSymbol& symbol) {
-  const char code[2] = {symbol[0], static_cast<char>(symbol[1] >= 'a' && symbol[1] <= 'z' ? symbol[1] - 'a' + 'A' : symbol[1])};
+  const char code[2] = {
+      symbol[0],
+      static_cast<char>(symbol[1] >= 'a' && symbol[1] <= 'z' ? symbol[1] - 'a' + 'A' : symbol[1])};
   return cifsum::element_index(std::string_view(code, 2));
 }
 
@@ -101,16 +103,19 @@ void check_elements(const Result& r) {
     const ElementSymbol& symbol = r.symbols[static_cast<std::size_t>(k)];
     const int element = table_index(symbol);
     if (element < 0) fail("symbol not in the element table", r.formula);
-    if (symbol[0] < 'A' || symbol[0] > 'Z' || !(symbol[1] == ' ' || (symbol[1] >= 'a' && symbol[1] <= 'z')) ||
+    if (symbol[0] < 'A' || symbol[0] > 'Z' ||
+        !(symbol[1] == ' ' || (symbol[1] >= 'a' && symbol[1] <= 'z')) ||
         symbol.view().substr(2).find_first_not_of(' ') != std::string_view::npos) {
       fail("symbol not written as capital, small letter or blank, then blanks", r.formula);
     }
     const int rank = leading_rank(element);
     if (rank >= 0) {
-      if (in_rest || rank <= previous_rank) fail("C, H, O, N, S, P not first and in order", r.formula);
+      if (in_rest || rank <= previous_rank)
+        fail("C, H, O, N, S, P not first and in order", r.formula);
       previous_rank = rank;
     } else {
-      if (in_rest && element <= previous_index) fail("other elements not in table order", r.formula);
+      if (in_rest && element <= previous_index)
+        fail("other elements not in table order", r.formula);
       in_rest = true;
       previous_index = element;
     }
@@ -130,7 +135,8 @@ void check_elements(const Result& r) {
   const std::string_view normal = r.formula.view();
   if (normal.find_first_of("()") == std::string_view::npos && longest_number(normal) <= 38) {
     for (int k = 0; k < r.count; ++k) {
-      if (!std::isfinite(r.amounts[static_cast<std::size_t>(k)])) fail("amount not finite", r.formula);
+      if (!std::isfinite(r.amounts[static_cast<std::size_t>(k)]))
+        fail("amount not finite", r.formula);
     }
   }
 }
@@ -140,7 +146,8 @@ bool same_bits(float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 80));
+  const std::string_view input(reinterpret_cast<const char*>(data),
+                               std::min<std::size_t>(size, 80));
   const Result r = parse(input);
 
   if (r.count < cifsum::kFormulaTooManyElements || r.count > cifsum::kMaxParsedElements) {

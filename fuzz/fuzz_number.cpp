@@ -14,7 +14,8 @@
 namespace {
 
 [[noreturn]] void fail(const char* what, std::string_view token) {
-  std::fprintf(stderr, "invariant broken: %s\n  [%.*s]\n", what, static_cast<int>(token.size()), token.data());
+  std::fprintf(stderr, "invariant broken: %s\n  [%.*s]\n", what, static_cast<int>(token.size()),
+               token.data());
   std::abort();
 }
 
@@ -98,14 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Infinity is possible: 18 digits times 10^21 is past the largest float.
   if (std::isnan(r.value)) fail("value is NaN", token);
-  if (r.uncertainty != -1.0f && !(r.uncertainty >= 0.0f)) fail("uncertainty neither -1 nor >= 0", token);
+  if (r.uncertainty != -1.0f && !(r.uncertainty >= 0.0f))
+    fail("uncertainty neither -1 nor >= 0", token);
   // Only a leading "-", or a leading ")" (sign value -3), makes a value negative.
-  if (r.value < 0.0f && token[0] != '-' && token[0] != ')') fail("negative without a leading - or )", token);
+  if (r.value < 0.0f && token[0] != '-' && token[0] != ')')
+    fail("negative without a leading - or )", token);
 
   if (const auto expected = plain_form(token)) {
     if (!close_to(r.value, expected->value)) fail("value differs from strtod", token);
     if (expected->uncertainty) {
-      if (!close_to(r.uncertainty, *expected->uncertainty)) fail("uncertainty differs from strtod", token);
+      if (!close_to(r.uncertainty, *expected->uncertainty))
+        fail("uncertainty differs from strtod", token);
     } else if (r.uncertainty != -1.0f) {
       fail("uncertainty set without parentheses", token);
     }

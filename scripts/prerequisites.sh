@@ -1,5 +1,6 @@
 # Sourced by the other scripts: makes sure cmake, a C++20 compiler and
-# GoogleTest are there. As root it installs what is missing with apt-get;
+# make or ninja are there, and for the tests GoogleTest, clang-format and
+# clang-tidy. As root it installs what is missing with apt-get;
 # otherwise it says exactly what to install and stops.
 # Usage: . scripts/prerequisites.sh [--no-tests]
 
@@ -11,6 +12,9 @@ if [ "${1:-}" != "--no-tests" ]; then
       ${CXX:-g++} -std=c++20 -x c++ - -o /dev/null -lgtest -pthread >/dev/null 2>&1; then
     cifsum_missing+=(libgtest-dev)
   fi
+  # scripts/lint.sh holds the code to the project's format and checks.
+  command -v clang-format >/dev/null 2>&1 || cifsum_missing+=(clang-format)
+  command -v clang-tidy >/dev/null 2>&1 || cifsum_missing+=(clang-tidy)
 fi
 # Ninja is optional: make is used without it.
 command -v ninja >/dev/null 2>&1 || command -v make >/dev/null 2>&1 || cifsum_missing+=(make)

@@ -8,8 +8,9 @@ namespace cifsum {
 namespace {
 
 // Degrees to radians as the 32-bit value 0.01745328, a little below the float
-// nearest to pi/180 (0.017453292). Deliberately this value: the volumes the
-// tool writes are defined with it.
+// nearest to pi/180 (0.017453292). Deliberately this value: every volume in
+// the summary files is computed with it, and the nearest float would move
+// the last written digit of some of them.
 constexpr float kDegreeToRadian = 0.01745328f;
 
 // An angle of exactly 90 gives a cosine of exactly 0: cos(90 x the factor

@@ -109,9 +109,9 @@ int commit_element(FormulaState& s) {
   float amount = s.amount;
   for (int d = 0; d < s.depth; ++d) amount *= s.multipliers[static_cast<std::size_t>(d)];
 
-  const auto begin = s.entries.begin();
-  const auto end = begin + s.entry_count;
-  const auto found =
+  Entry* const begin = s.entries.data();
+  Entry* const end = begin + s.entry_count;
+  Entry* const found =
       std::find_if(begin, end, [element](const Entry& e) { return e.element == element; });
   if (found != end) {
     found->amount += amount;
@@ -211,11 +211,11 @@ int read_character(FormulaState& s, char c) {
 // C, H, O, N, S, P are moved to the front by exchange, in that order; the
 // rest follow by table index, which is alphabetical by symbol.
 void order_entries(std::array<Entry, kMaxParsedElements>& entries, int count) {
-  const auto begin = entries.begin();
-  const auto end = begin + count;
-  auto placed_end = begin;
+  Entry* const begin = entries.data();
+  Entry* const end = begin + count;
+  Entry* placed_end = begin;
   for (const int leading : kLeadingElements) {
-    const auto found =
+    Entry* const found =
         std::find_if(placed_end, end, [leading](const Entry& e) { return e.element == leading; });
     if (found != end) std::iter_swap(placed_end++, found);
   }

@@ -40,7 +40,8 @@ void CifReader::add_name_(BlockPass& pass) {
   IndexedName* entry = nullptr;
   if (index_.name_count <= kMaxNamesPerBlock) {
     entry = &index_.names[static_cast<std::size_t>(index_.name_count - 1)];
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(state_.token_length), kNameWidth);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(state_.token_length), kNameWidth);
     entry->name = std::string_view(state_.token.data(), n);
     // A token holds no blank, so every letter is lowered; the padding
     // blanks stay blanks, and all 32 go eight at a time.
@@ -219,7 +220,8 @@ bool CifReader::next_block_() {
   }
   // The block ends on the line before the one that held the ending token.
   state_.end_line = state_.current_line - 1;
-  if (index_.positioned_count != index_.name_count) report_error_(reader_messages::kSyntaxConstruction);
+  if (index_.positioned_count != index_.name_count)
+    report_error_(reader_messages::kSyntaxConstruction);
   return found;
 }
 

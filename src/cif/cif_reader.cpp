@@ -86,11 +86,13 @@ bool CifReader::read_line_() {
       state_.current_line > store_.line_count()) {
     return false;
   }
-  state_.line_buffer.point_to(store_.record(state_.current_line), store_.length(state_.current_line));
+  state_.line_buffer.point_to(store_.record(state_.current_line),
+                              store_.length(state_.current_line));
   state_.columns_known = state_.current_line == state_.next_line_with_columns;
   if (state_.columns_known) state_.columns = state_.next_line_columns;
   if (hook_ != nullptr && state_.line_buffer[0] == '_') {
-    hook_->data_name_line_read(store_, state_.current_line, std::min(state_.end_line, store_.line_count()));
+    hook_->data_name_line_read(store_, state_.current_line,
+                               std::min(state_.end_line, store_.line_count()));
   }
   state_.column_pointer = 1;
   state_.held_line = state_.current_line;

@@ -50,8 +50,8 @@ class CifReader {
   // Finds and indexes the next data block. False when there is none left.
   bool next_block_();
 
-  // Loads the value of `name` into the token fields.
-  void find_item_(const ItemName& name);
+  // Loads the value of `item` into the token fields.
+  void find_item_(const ItemName& item);
   // True when the item is a number; `uncertainty` is set only when it carried one.
   bool get_number_(const ItemName& name, float& value, float& uncertainty);
   bool get_number_(std::string_view name, float& value, float& uncertainty) {

@@ -35,8 +35,9 @@ void CifReader::deliver_value_(int first_column, int length, TokenType type) {
   length = std::clamp(length, 0, kLineWidth);
   for (int i = 0; i < length; ++i) {
     const int column = first_column + i;
-    s.token[static_cast<std::size_t>(i)] =
-        column >= 1 && column <= kLineWidth ? s.line_buffer[static_cast<std::size_t>(column - 1)] : ' ';
+    s.token[static_cast<std::size_t>(i)] = column >= 1 && column <= kLineWidth
+                                               ? s.line_buffer[static_cast<std::size_t>(column - 1)]
+                                               : ' ';
   }
   s.token_length = length;
   s.token_type = type;
@@ -53,7 +54,8 @@ void CifReader::start_loop_(int loop_number, int name_index) {
   items_.packets = index_.packets[l];
   items_.memo_size = 0;
   items_.current_packet = 0;
-  for (int i = 0; i < index_.stored_names(); ++i) index_.names[static_cast<std::size_t>(i)].delivered = 0;
+  for (int i = 0; i < index_.stored_names(); ++i)
+    index_.names[static_cast<std::size_t>(i)].delivered = 0;
   // Every name of a loop points to where its first packet starts; the first
   // name's entry also says whether that first value is a text field.
   int first_index = index_.first_name[l];
@@ -105,8 +107,8 @@ void CifReader::read_packet_() {
     settle();
     scan_token_();
     if (j <= kMaxNamesPerPacket) {
-      items_.packet[static_cast<std::size_t>(j - 1)] = {s.current_line, s.column_pointer - s.token_length,
-                                                        s.token_length};
+      items_.packet[static_cast<std::size_t>(j - 1)] = {
+          s.current_line, s.column_pointer - s.token_length, s.token_length};
     }
     if (s.token_type == TokenType::kText) (void)skip_text_field_();
   }

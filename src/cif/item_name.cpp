@@ -9,7 +9,8 @@ namespace {
 NameText name_key(std::string_view name) {
   NameText key(name);
   const std::size_t blank = key.view().find(' ');
-  lower_case(key.data(), static_cast<int>(blank == std::string_view::npos ? key.size() : blank));
+  lower_case(key.data(),
+             static_cast<int>(blank == std::string_view::npos ? NameText::size() : blank));
   return key;
 }
 

@@ -27,12 +27,14 @@ constexpr int bit_count(std::uint64_t x) {
 
 constexpr int lowest_bit(Bits128 x) {  // x must not be 0
   const auto low = static_cast<std::uint64_t>(x);
-  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<std::uint64_t>(x >> 64));
+  return low != 0 ? std::countr_zero(low)
+                  : 64 + std::countr_zero(static_cast<std::uint64_t>(x >> 64));
 }
 
 constexpr int highest_bit(Bits128 x) {  // x must not be 0
   const auto high = static_cast<std::uint64_t>(x >> 64);
-  return high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(x));
+  return high != 0 ? 127 - std::countl_zero(high)
+                   : 63 - std::countl_zero(static_cast<std::uint64_t>(x));
 }
 
 constexpr int bit_count(Bits128 x) {
@@ -72,7 +74,7 @@ inline Bits128 padding_columns(int length) { return ~Bits128{0} << length; }
 inline Bits128 raw_white_columns(const char* record) {
 #if defined(__SSE2__)
   std::uint64_t bits[5];
-  for (int k = 0; k < 5; ++k) {
+  for (std::size_t k = 0; k < 5; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 16 * k));
     bits[k] = detail::bits_of(_mm_or_si128(detail::equal(v, ' '), detail::equal(v, '\t')));
   }
@@ -92,11 +94,12 @@ inline LineClasses line_classes(const char* record, int length) {
 #if defined(__SSE2__)
   std::uint64_t white[5];
   std::uint64_t special[5];
-  for (int k = 0; k < 5; ++k) {
+  for (std::size_t k = 0; k < 5; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 16 * k));
     white[k] = detail::bits_of(_mm_or_si128(detail::equal(v, ' '), detail::equal(v, '\t')));
-    special[k] = detail::bits_of(_mm_or_si128(_mm_or_si128(detail::equal(v, '_'), detail::equal(v, '#')),
-                                              _mm_or_si128(detail::equal(v, '\''), detail::equal(v, '"'))));
+    special[k] =
+        detail::bits_of(_mm_or_si128(_mm_or_si128(detail::equal(v, '_'), detail::equal(v, '#')),
+                                     _mm_or_si128(detail::equal(v, '\''), detail::equal(v, '"'))));
   }
   const Bits128 padding = padding_columns(length);
   LineClasses classes{detail::combine(white) | padding, detail::combine(special) & ~padding};

@@ -20,10 +20,11 @@ std::uint64_t line_feeds_of(const char* data) {
 #if defined(__SSE2__)
   const __m128i line_feed = _mm_set1_epi8('\n');
   std::uint64_t bits = 0;
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
-    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)))}
-            << (16 * k);
+    bits |=
+        std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)))}
+        << (16 * k);
   }
   return bits;
 #else

@@ -25,10 +25,10 @@ double scale_for(int power) {
   return 1.0;
 }
 
-// The value a sign or closing parenthesis gives to the mantissa sign S or the
-// exponent sign T: 12 minus its position in "0123456789+.-()". So ")" gives -3:
-// the closing parenthesis of an uncertainty moves to the exponent state with
-// T = -3, harmless since no exponent digits follow it in a well-formed value.
+// The factor that "+", "-" or ")" gives to the sign of the mantissa (before
+// any digit) or of the exponent (after one). The closing parenthesis of an
+// uncertainty counts as -3 and moves on to the exponent: harmless, since no
+// exponent digits follow it in a well-formed value.
 int sign_value(char c) { return c == '+' ? 1 : (c == '-' ? -1 : -3); }
 
 }  // namespace
@@ -71,7 +71,8 @@ ConvertedNumber convert_number(std::string_view token) {
           add_mantissa_digit(digit, true);
           break;
         case State::kExponent:
-          if (exponent_digits < kExponentDigitsLimit) exponent_digits = 10 * exponent_digits + digit;
+          if (exponent_digits < kExponentDigitsLimit)
+            exponent_digits = 10 * exponent_digits + digit;
           break;
         case State::kUncertainty:
           uncertainty_digits = 10.0f * uncertainty_digits + static_cast<float>(digit);

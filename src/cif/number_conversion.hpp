@@ -6,8 +6,8 @@
 namespace cifsum {
 
 struct ConvertedNumber {
-  bool is_number = false;   // the whole token is a number
-  float value = 0.0f;       // 0 when it is not a number
+  bool is_number = false;     // the whole token is a number
+  float value = 0.0f;         // 0 when it is not a number
   float uncertainty = -1.0f;  // -1 when the value carried none
 };
 

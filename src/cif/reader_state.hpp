@@ -23,12 +23,12 @@ struct ReaderState {
   int held_line = 0;         // line now in line_buffer, 0 when none
   LineBuffer line_buffer;    // the line last read, columns 1..80
   LineClasses columns = line_classes(kBlankLine.data(), 0);  // of line_buffer, once scanned
-  bool columns_known = true;       // false until the scanner looks at a newly read line
-  LineClasses next_line_columns;   // of line next_line_with_columns, found before it is read
-  int next_line_with_columns = 0;  // 0 for none
-  int column_pointer = kLineWidth; // last consumed column of line_buffer, 0..81
-  LineText token;                  // the first token_length characters hold the last token
-  int token_length = 0;            // 0..80
+  bool columns_known = true;        // false until the scanner looks at a newly read line
+  LineClasses next_line_columns;    // of line next_line_with_columns, found before it is read
+  int next_line_with_columns = 0;   // 0 for none
+  int column_pointer = kLineWidth;  // last consumed column of line_buffer, 0..81
+  LineText token;                   // the first token_length characters hold the last token
+  int token_length = 0;             // 0..80
   TokenType token_type = TokenType::kFini;
   float numeric_value = 0.0f;  // of the last number converted
   float uncertainty = -1.0f;   // its standard uncertainty, -1 when it carried none

@@ -56,7 +56,8 @@ void CifReader::scan_token_() {
     const int from = start - 1;
     const int length = s.line_buffer.length();
     const void* close =
-        from < length ? std::memchr(line + from, first, static_cast<std::size_t>(length - from)) : nullptr;
+        from < length ? std::memchr(line + from, first, static_cast<std::size_t>(length - from))
+                      : nullptr;
     if (close == nullptr) {
       report_error_(reader_messages::kQuoteNotClosed);
       end = kLineWidth + 1;
@@ -149,8 +150,8 @@ void CifReader::count_plain_value_lines_(int& loop_values) {
 }
 
 void CifReader::convert_number_() {
-  const ConvertedNumber number =
-      convert_number(std::string_view(state_.token.data(), static_cast<std::size_t>(state_.token_length)));
+  const ConvertedNumber number = convert_number(
+      std::string_view(state_.token.data(), static_cast<std::size_t>(state_.token_length)));
   state_.numeric_value = number.value;
   state_.uncertainty = number.uncertainty;
   state_.token_type = number.is_number ? TokenType::kNumber : TokenType::kChar;

@@ -20,14 +20,22 @@ enum class TokenType : std::uint8_t {
 // The four-letter word of a type, for messages and tests.
 constexpr std::string_view type_word(TokenType type) {
   switch (type) {
-    case TokenType::kNumber: return "numb";
-    case TokenType::kChar: return "char";
-    case TokenType::kText: return "text";
-    case TokenType::kName: return "name";
-    case TokenType::kData: return "data";
-    case TokenType::kLoop: return "loop";
-    case TokenType::kFini: return "fini";
-    case TokenType::kNull: return "null";
+    case TokenType::kNumber:
+      return "numb";
+    case TokenType::kChar:
+      return "char";
+    case TokenType::kText:
+      return "text";
+    case TokenType::kName:
+      return "name";
+    case TokenType::kData:
+      return "data";
+    case TokenType::kLoop:
+      return "loop";
+    case TokenType::kFini:
+      return "fini";
+    case TokenType::kNull:
+      return "null";
   }
   return "????";
 }

@@ -8,8 +8,8 @@
 namespace cifsum {
 namespace {
 
-constexpr std::uint64_t kPowersOfTen[] = {1,         10,         100,         1000,         10000,
-                                          100000,    1000000,    10000000,    100000000,    1000000000};
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The text printf("%.*f") gives for a float below 2^31 in magnitude with at
 // most nine decimals, without going through printf: the float is m * 2^e

@@ -30,8 +30,6 @@ inline std::size_t length_without_trailing_blanks(const char* data, std::size_t 
 template <std::size_t N>
 class FixedText {
  public:
-  static constexpr std::size_t kCapacity = N;
-
   FixedText() { chars_.fill(' '); }
   explicit FixedText(std::string_view text) { assign(text); }
 

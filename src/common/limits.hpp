@@ -23,15 +23,15 @@ inline constexpr int kMaxBracketDepth = 24;    // nesting of brackets in a chemi
 inline constexpr int kElementTableSize = 106;  // element symbols known to the formula parser
 
 // Widths of the blank-padded texts of a block's record.
-inline constexpr std::size_t kJournalNameWidth = 255;    // captured journal name or CODEN
-inline constexpr std::size_t kTitleWidth = 500;          // captured title
-inline constexpr std::size_t kAuthorsWidth = 255;        // captured author names, one after another
-inline constexpr std::size_t kChemicalNameWidth = 80;    // _chemical_name
-inline constexpr std::size_t kReferenceItemWidth = 20;   // year, journal volume, first and last page
-inline constexpr std::size_t kReferenceTextWidth = 2000; // the joined reference text
-inline constexpr std::size_t kSpaceGroupWidth = 32;      // Hermann-Mauguin or Hall symbol
-inline constexpr std::size_t kFormulaWidth = 80;         // formula text handed to the parser
-inline constexpr std::size_t kSymbolWidth = 8;           // element symbols and site labels
-inline constexpr std::size_t kElementListWidth = 255;    // the composition as text
+inline constexpr std::size_t kJournalNameWidth = 255;   // captured journal name or CODEN
+inline constexpr std::size_t kTitleWidth = 500;         // captured title
+inline constexpr std::size_t kAuthorsWidth = 255;       // captured author names, one after another
+inline constexpr std::size_t kChemicalNameWidth = 80;   // _chemical_name
+inline constexpr std::size_t kReferenceItemWidth = 20;  // year, journal volume, first and last page
+inline constexpr std::size_t kReferenceTextWidth = 2000;  // the joined reference text
+inline constexpr std::size_t kSpaceGroupWidth = 32;       // Hermann-Mauguin or Hall symbol
+inline constexpr std::size_t kFormulaWidth = 80;          // formula text handed to the parser
+inline constexpr std::size_t kSymbolWidth = 8;            // element symbols and site labels
+inline constexpr std::size_t kElementListWidth = 255;     // the composition as text
 
 }  // namespace cifsum

@@ -18,8 +18,8 @@ constexpr long long kLastNumber = 9999999;  // the last that fits the number tex
 
 // Reads the CIF numbered `number` into `builder` and processes it. False,
 // with nothing written, when there is no such CIF.
-bool process_numbered_cif(RecordBuilder& builder, RunOutputs& outputs, long long number, long long index,
-                          RunObserver* observer) {
+bool process_numbered_cif(RecordBuilder& builder, RunOutputs& outputs, long long number,
+                          long long index, RunObserver* observer) {
   const std::string number_text = number_text_of(number);
   const std::string cif_name = number_text + ".cif";
   try {
@@ -41,9 +41,11 @@ bool process_numbered_cif(RecordBuilder& builder, RunOutputs& outputs, long long
 }
 
 // The loop over the numbered CIFs; the first missing one ends it.
-long long run_cifs(const BatchStreams& streams, const std::filesystem::path& directory, const RunRequest& run,
-                   RunOutputs& outputs, RunObserver* observer, RecordCounters& counters) {
-  RecordBuilder builder(Sinks{streams.console, outputs.held_log()}, outputs.held_summary(), directory);
+long long run_cifs(const BatchStreams& streams, const std::filesystem::path& directory,
+                   const RunRequest& run, RunOutputs& outputs, RunObserver* observer,
+                   RecordCounters& counters) {
+  RecordBuilder builder(Sinks{streams.console, outputs.held_log()}, outputs.held_summary(),
+                        directory);
   long long cifs_read = 0;
   long long number = run.first;
   for (long long i = 1; i <= run.count; ++i, ++number) {
@@ -66,7 +68,8 @@ long long run_cifs(const BatchStreams& streams, const std::filesystem::path& dir
 
 }  // namespace
 
-int run_batch(const BatchStreams& streams, const std::filesystem::path& directory, RunObserver* observer) {
+int run_batch(const BatchStreams& streams, const std::filesystem::path& directory,
+              RunObserver* observer) {
   const DialogueResult dialogue = ask_for_run(streams, directory);
   if (!dialogue.run) return dialogue.exit_status;
   const RunRequest& run = *dialogue.run;

@@ -12,9 +12,9 @@
 namespace cifsum {
 
 // Exit statuses of a run.
-inline constexpr int kExitOk = 0;        // normal end, range message, or declined overwrite
+inline constexpr int kExitOk = 0;         // normal end, range message, or declined overwrite
 inline constexpr int kExitFileError = 1;  // a file could not be opened, read or written
-inline constexpr int kExitUsage = 2;      // a reply that is not an integer, end of input, bad arguments
+inline constexpr int kExitUsage = 2;  // a reply that is not an integer, end of input, bad arguments
 
 // Told about the run as it goes, for a progress display.
 class RunObserver {

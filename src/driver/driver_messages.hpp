@@ -5,10 +5,13 @@
 
 namespace cifsum::driver_messages {
 
-inline constexpr std::string_view kFirstCifPrompt = " Enter name of first CIF (extension .CIF assumed) :";
-inline constexpr std::string_view kRangeMessage = "This should be only a 1000000 < number < 9999999";
+inline constexpr std::string_view kFirstCifPrompt =
+    " Enter name of first CIF (extension .CIF assumed) :";
+inline constexpr std::string_view kRangeMessage =
+    "This should be only a 1000000 < number < 9999999";
 inline constexpr std::string_view kCountPrompt = " Enter number of cif files) :";
-inline constexpr std::string_view kOverwritePrompt = " Target .txt file already exists. Overwrite? Y/N [Y]:";
+inline constexpr std::string_view kOverwritePrompt =
+    " Target .txt file already exists. Overwrite? Y/N [Y]:";
 inline constexpr std::string_view kCifFile = " CIF file ";
 inline constexpr std::string_view kDoesNotExist = " does not exist";
 inline constexpr std::string_view kClosingStart = " >> KAV txt file ";

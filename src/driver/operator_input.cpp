@@ -57,7 +57,8 @@ IntegerReply read_count(std::istream& in) {
     const std::size_t start = line->find_first_not_of(" \t");
     if (start == std::string::npos) continue;  // the value may stand on a later line
     const std::size_t end = line->find_first_of(" \t,/", start);
-    const std::string_view item = std::string_view(*line).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string_view item = std::string_view(*line).substr(
+        start, end == std::string::npos ? std::string::npos : end - start);
     if (auto value = parse_signed_digits(item)) return {*value, {}};
     return {std::nullopt, InputProblem::kNotAnInteger};
   }

@@ -11,10 +11,12 @@ namespace {
 constexpr long long kLowestNumber = 1000000;   // exclusive
 constexpr long long kHighestNumber = 9999999;  // exclusive
 
-DialogueResult input_error(const BatchStreams& streams, InputProblem problem, std::string_view what) {
+DialogueResult input_error(const BatchStreams& streams, InputProblem problem,
+                           std::string_view what) {
   streams.console.flush();
   streams.diagnostics << "\ncifsum: "
-                      << (problem == InputProblem::kEndOfInput ? "input ended before " : "not an integer: ")
+                      << (problem == InputProblem::kEndOfInput ? "input ended before "
+                                                               : "not an integer: ")
                       << what << '\n';
   return {std::nullopt, kExitUsage};
 }
@@ -46,8 +48,11 @@ DialogueResult ask_for_run(const BatchStreams& streams, const std::filesystem::p
   if (std::filesystem::exists(directory / run.summary_name(), ignored)) {
     console << driver_messages::kOverwritePrompt << std::flush;
     const auto answer = read_reply_line(streams.in);
-    if (!answer) return input_error(streams, InputProblem::kEndOfInput, "the answer to the overwrite question");
-    if (!answer->empty() && ((*answer)[0] == 'N' || (*answer)[0] == 'n')) return {std::nullopt, kExitOk};
+    if (!answer)
+      return input_error(streams, InputProblem::kEndOfInput,
+                         "the answer to the overwrite question");
+    if (!answer->empty() && ((*answer)[0] == 'N' || (*answer)[0] == 'n'))
+      return {std::nullopt, kExitOk};
   }
   return {run, kExitOk};
 }

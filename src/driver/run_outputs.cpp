@@ -12,7 +12,8 @@ namespace {
 
 std::string system_reason() { return errno != 0 ? std::strerror(errno) : "input/output error"; }
 
-void open_output(std::ofstream& file, const std::filesystem::path& directory, const std::string& name) {
+void open_output(std::ofstream& file, const std::filesystem::path& directory,
+                 const std::string& name) {
   errno = 0;
   file.open(directory / name, std::ios::binary | std::ios::trunc);
   if (!file) throw FileError(name, system_reason());

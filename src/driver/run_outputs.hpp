@@ -15,7 +15,8 @@ namespace cifsum {
 class RunOutputs {
  public:
   // Creates or replaces both files; FileError when one cannot be opened.
-  RunOutputs(const std::filesystem::path& directory, std::string summary_name, std::string error_log_name);
+  RunOutputs(const std::filesystem::path& directory, std::string summary_name,
+             std::string error_log_name);
 
   // Where a CIF's records and messages are held until write_held.
   std::ostringstream& held_summary() { return held_summary_; }

@@ -22,7 +22,7 @@ void normalise_label(SiteLabel& label) {
     label[0] = label[1];
     label[1] = label[2];
   }
-  upper_case(label.data(), static_cast<int>(label.size()));
+  upper_case(label.data(), static_cast<int>(SiteLabel::size()));
   lower_case(label.data() + 1, 1);
 }
 
@@ -70,8 +70,10 @@ void RecordBuilder::compose_from_labels_() {
     symbol[0] = label[0];
     symbol[1] = (label[1] >= '0' && label[1] <= '9') || label[1] == '(' ? ' ' : label[1];
     bool seen = false;
-    for (int k = 0; k < distinct && !seen; ++k) seen = block.symbols[static_cast<std::size_t>(k)] == symbol;
-    if (!seen && distinct < kMaxParsedElements) block.symbols[static_cast<std::size_t>(distinct++)] = symbol;
+    for (int k = 0; k < distinct && !seen; ++k)
+      seen = block.symbols[static_cast<std::size_t>(k)] == symbol;
+    if (!seen && distinct < kMaxParsedElements)
+      block.symbols[static_cast<std::size_t>(distinct++)] = symbol;
   }
   block.element_count = distinct < kMaxRecordElements ? distinct : kMaxRecordElements;
   std::string list = "- ";

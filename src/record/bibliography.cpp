@@ -40,13 +40,15 @@ int inherit_if_short(FixedText<N>& field, const FixedText<N>& previous) {
 void RecordBuilder::request_bibliography_() {
   CapturedBibliography& captures = capture_.current();
   BibliographyFields& bib = state_.bibliography;
-  if (captures.journal_name.length() <= 1) reader_.get_char_("_journal_coden_ASTM", captures.journal_name);
+  if (captures.journal_name.length() <= 1)
+    reader_.get_char_("_journal_coden_ASTM", captures.journal_name);
   reader_.get_char_("_journal_year", bib.year);
   reader_.get_char_("_journal_volume", bib.journal_volume);
   reader_.get_char_("_journal_page_first", bib.first_page);
   reader_.get_char_("_journal_page_last", bib.last_page);
   reader_.get_char_("_chemical_name", bib.chemical_name);
-  if (captures.authors.length() <= 1) reader_.get_char_("_publ_contact_author_name", captures.authors);
+  if (captures.authors.length() <= 1)
+    reader_.get_char_("_publ_contact_author_name", captures.authors);
 }
 
 void RecordBuilder::build_reference_text_() {
@@ -87,7 +89,9 @@ void RecordBuilder::build_reference_text_() {
   year.append(bib.year.view().substr(0, static_cast<std::size_t>(length)));
   year.append(") ");
   bib.year = year;
-  if (length != 1) joined.append(bib.year.view().substr(0, std::min<std::size_t>(year.size(), bib.year.size())));
+  if (length != 1)
+    joined.append(
+        bib.year.view().substr(0, std::min<std::size_t>(year.size(), kReferenceItemWidth)));
 
   append_field(joined, bib.first_page, bib.first_page.length());
 

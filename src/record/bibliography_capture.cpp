@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cif/char_classes.hpp"
 #include "common/log.hpp"
 #include "common/text.hpp"
 
@@ -22,10 +23,10 @@ constexpr std::string_view kTitleEchoPrefix = " 4 ";
 std::optional<std::string_view> quoted_value(std::string_view line) {
   const auto n = static_cast<std::size_t>(last_nonblank(line, kLineWidth));
   std::size_t open = 0;
-  while (open < n && line[open] != '\'' && line[open] != '"') ++open;
+  while (open < n && !is_quote(line[open])) ++open;
   if (open >= n) return std::nullopt;
   std::size_t close = open + 1;
-  while (close < n && line[close] != '\'' && line[close] != '"') ++close;
+  while (close < n && !is_quote(line[close])) ++close;
   if (close >= n) return std::nullopt;
   return line.substr(open + 1, close - open - 1);
 }
@@ -58,22 +59,27 @@ void capture_single_value(const LineStore& store, int number, int end_line, Fixe
       return;
     }
     const std::string_view line = store.line(k);
-    position = put_with_blank(buffer, position, line.substr(0, static_cast<std::size_t>(last_nonblank(line, kLineWidth))));
+    position =
+        put_with_blank(buffer, position,
+                       line.substr(0, static_cast<std::size_t>(last_nonblank(line, kLineWidth))));
   }
 }
 
 // The first quoted value of each line of the author loop (or of the single
 // author item), each followed by one blank.
-void capture_authors(const LineStore& store, int number, int end_line, FixedText<kAuthorsWidth>& authors) {
+void capture_authors(const LineStore& store, int number, int end_line,
+                     FixedText<kAuthorsWidth>& authors) {
   std::size_t position = 0;
-  if (const auto value = quoted_value(store.line(number))) position = put_with_blank(authors, 0, *value);
+  if (const auto value = quoted_value(store.line(number)))
+    position = put_with_blank(authors, 0, *value);
   for (int k = number + 1; k <= end_line; ++k) {
     if (k == number + 1) {
       if (store.line(k).starts_with(kAuthorAddress)) continue;
     } else if (store.first_column(k) == '_') {
       break;
     }
-    if (const auto value = quoted_value(store.line(k))) position = put_with_blank(authors, position, *value);
+    if (const auto value = quoted_value(store.line(k)))
+      position = put_with_blank(authors, position, *value);
   }
 }
 

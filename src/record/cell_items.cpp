@@ -54,7 +54,8 @@ void RecordBuilder::read_volume_and_z_() {
   }
   if (block.volume == 0.0f) block.volume = cell_volume(block.cell);
   float z = 0.0f;
-  if (!reader_.get_number_("_cell_formula_units_Z", z, uncertainty)) log_message(sinks_, record_messages::kNoZ);
+  if (!reader_.get_number_("_cell_formula_units_Z", z, uncertainty))
+    log_message(sinks_, record_messages::kNoZ);
 }
 
 void RecordBuilder::read_pdf_flag_(std::string_view number_text) {

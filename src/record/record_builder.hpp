@@ -34,7 +34,8 @@ class RecordBuilder {
   bool open_cif(std::string_view cif_name);
   void process_opened_cif(std::string_view cif_name, std::string_view number_text);
   // The same for a CIF whose content is given in memory.
-  void process_cif_text(std::string_view cif_name, std::string_view number_text, std::string_view content);
+  void process_cif_text(std::string_view cif_name, std::string_view number_text,
+                        std::string_view content);
 
   [[nodiscard]] const RecordCounters& counters() const { return counters_; }
   [[nodiscard]] const RecordState& state() const { return state_; }

@@ -11,10 +11,12 @@ inline constexpr std::string_view kNoSpaceGroup = " No suitable space group info
 inline constexpr std::string_view kNotFound = " not found";  // after the data name in a field of 32
 inline constexpr std::string_view kNoZ = " data item _cell_formula_units_Z not found";
 inline constexpr std::string_view kNoFormula = " No chemical formula information found";
-inline constexpr std::string_view kFormulaTooLong = " Chemical formula string too long. One line only";
+inline constexpr std::string_view kFormulaTooLong =
+    " Chemical formula string too long. One line only";
 inline constexpr std::string_view kChemicalFormula = " Chemical formula::";
 inline constexpr std::string_view kFormulaHint1 = " :: Blanks must separate element fields,";
-inline constexpr std::string_view kFormulaHint2 = " :: no blanks between element and index, eg P (C H3)3";
+inline constexpr std::string_view kFormulaHint2 =
+    " :: no blanks between element and index, eg P (C H3)3";
 inline constexpr std::string_view kNoSiteLabel = " data item _atom_site_label not found";
 inline constexpr std::string_view kMoreThan = " More than ";
 inline constexpr std::string_view kAtomsIgnored = " atoms found. Remaining atoms will be ignored";

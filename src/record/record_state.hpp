@@ -26,13 +26,13 @@ struct BibliographyFields {
 
 struct BlockValues {
   FixedText<kSpaceGroupWidth> space_group;  // Hermann-Mauguin symbol, else Hall symbol
-  CellParameters cell{};       // a, b, c in angstrom; alpha, beta, gamma in degrees
-  float volume = 0.0f;         // cubic angstrom
+  CellParameters cell{};                    // a, b, c in angstrom; alpha, beta, gamma in degrees
+  float volume = 0.0f;                      // cubic angstrom
   int pdf_flag = 0;
   FormulaText formula;
   ElementSymbols symbols{};
   ElementAmounts amounts{};
-  int element_count = 0;       // distinct elements of the composition, at most 24 once set
+  int element_count = 0;  // distinct elements of the composition, at most 24 once set
   FixedText<kElementListWidth> element_list;  // "- ... -", blank while no composition is known
   std::vector<SiteLabel> site_labels = std::vector<SiteLabel>(kMaxSites);
   int site_count = 0;

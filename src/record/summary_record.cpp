@@ -22,7 +22,8 @@ std::string tidy_element_list(std::string_view element_list) {
 std::string format_summary_record(const SummaryRecord& record) {
   static constexpr std::string_view kSeparator = "\";\"";
   std::string line;
-  line.reserve(64 + record.space_group.size() + record.element_list.size() + record.reference_text.size());
+  line.reserve(64 + record.space_group.size() + record.element_list.size() +
+               record.reference_text.size());
   line += '"';
   line.append(record.number_text);
   line.append(kSeparator);
@@ -43,12 +44,14 @@ std::string format_summary_record(const SummaryRecord& record) {
   line += ' ';
   line.append(kSeparator);
   line.append(record.space_group.substr(
-      0, static_cast<std::size_t>(last_nonblank(record.space_group, static_cast<int>(record.space_group.size())))));
+      0, static_cast<std::size_t>(
+             last_nonblank(record.space_group, static_cast<int>(record.space_group.size())))));
   line.append(kSeparator);
   line.append(record.element_list);
   line.append(kSeparator);
-  line.append(record.reference_text.substr(0, static_cast<std::size_t>(last_nonblank(
-                                                  record.reference_text, static_cast<int>(record.reference_text.size())))));
+  line.append(record.reference_text.substr(
+      0, static_cast<std::size_t>(last_nonblank(record.reference_text,
+                                                static_cast<int>(record.reference_text.size())))));
   line += '"';
   return line;
 }

@@ -10,9 +10,9 @@
 namespace cifsum {
 
 struct SummaryRecord {
-  std::string_view number_text;    // 7 characters as they stand
-  int pdf_flag = 0;                // 0 or 1
-  CellParameters cell{};           // a, b, c, alpha, beta, gamma
+  std::string_view number_text;  // 7 characters as they stand
+  int pdf_flag = 0;              // 0 or 1
+  CellParameters cell{};         // a, b, c, alpha, beta, gamma
   float volume = 0.0f;
   int element_count = 0;
   std::string_view space_group;     // written up to its last non-blank character

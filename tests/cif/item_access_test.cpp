@@ -184,8 +184,8 @@ TEST_F(ItemAccessTest, LinesOfATextFieldReachTheLineHook) {
       {"_publ_section_references", false, true, "", false, true},
       {"_publ_section_references", false, true, "_publ_section_title stands here", false, false},
   });
-  EXPECT_EQ(hook.text_lines,
-            (std::vector<std::string>{padded<80>("_publ_section_title stands here"), padded<80>(";")}));
+  EXPECT_EQ(hook.text_lines, (std::vector<std::string>{
+                                 padded<80>("_publ_section_title stands here"), padded<80>(";")}));
   EXPECT_EQ(console.str(), "");
 }
 
@@ -258,9 +258,12 @@ TEST_F(ItemAccessTest, GetCharAssignsTheTokenEvenWhenFalse) {
     std::string text;
   };
   const Case cases[] = {
-      {"_n", false, "12.5(3)"}, {"_missing", false, "1"},  // one character: what the last fetch
-                                                           // left in the token buffer
-      {"_q", false, "?"},       {"no_underscore", false, "?"}, {"_s", true, "abcdefg"},
+      {"_n", false, "12.5(3)"},
+      {"_missing", false, "1"},  // one character: what the last fetch
+                                 // left in the token buffer
+      {"_q", false, "?"},
+      {"no_underscore", false, "?"},
+      {"_s", true, "abcdefg"},
       {"", false, "a"},
   };
   for (const Case& c : cases) {

@@ -16,7 +16,8 @@ TEST(LineMasks, AgreeWithAWalkOverTheColumns) {
   std::mt19937 random(7);
   // Mostly blanks, tabs and the special characters, so that every bit
   // pattern near the word boundaries turns up.
-  const char alphabet[] = {' ', ' ', ' ', '\t', '_', '#', '\'', '"', 'a', '1', '.', '\0', '\xff', ';'};
+  const char alphabet[] = {' ', ' ', ' ', '\t', '_',  '#',    '\'',
+                           '"', 'a', '1', '.',  '\0', '\xff', ';'};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
   std::uniform_int_distribution<int> pick_length(0, kLineWidth);
   std::array<char, kLineWidth> bytes{};

@@ -28,7 +28,7 @@ class RecordingHook final : public LineHook {
     int end_line;
     bool operator==(const NameLine&) const = default;
   };
-  std::vector<NameLine> name_lines;    // lines read that begin with "_"
+  std::vector<NameLine> name_lines;     // lines read that begin with "_"
   std::vector<std::string> text_lines;  // lines of text fields handed out by get_char_
 };
 

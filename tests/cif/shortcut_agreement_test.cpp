@@ -31,11 +31,12 @@ constexpr int kMaxTextLines = 100000;
 // scans before left past their tokens' lengths.
 void note_position(std::ostream& out, const CifReader& reader) {
   const ReaderState& s = reader.state();
-  const int shown = s.token_type == TokenType::kText ? 0 : std::clamp(s.token_length, 0, kLineWidth);
-  out << " @" << s.current_line << ':' << s.column_pointer << " held " << s.held_line << " end " << s.end_line
-      << ' ' << type_word(s.token_type) << s.token_length << '['
-      << std::string_view(s.token.data(), static_cast<std::size_t>(shown)) << "] more " << reader.more_packets()
-      << " text " << reader.text_continues() << '\n';
+  const int shown =
+      s.token_type == TokenType::kText ? 0 : std::clamp(s.token_length, 0, kLineWidth);
+  out << " @" << s.current_line << ':' << s.column_pointer << " held " << s.held_line << " end "
+      << s.end_line << ' ' << type_word(s.token_type) << s.token_length << '['
+      << std::string_view(s.token.data(), static_cast<std::size_t>(shown)) << "] more "
+      << reader.more_packets() << " text " << reader.text_continues() << '\n';
 }
 
 void note_index(std::ostream& out, const CifReader& reader) {
@@ -43,8 +44,8 @@ void note_index(std::ostream& out, const CifReader& reader) {
   out << "names " << index.name_count << " positioned " << index.positioned_count << '\n';
   for (int i = 0; i < index.stored_names() && i < index.positioned_count; ++i) {
     const IndexedName& n = index.names[static_cast<std::size_t>(i)];
-    out << n.name.trimmed() << ' ' << type_word(n.value_type) << ' ' << n.value_line << ':' << n.value_column
-        << " loop " << n.loop_number << " pos " << n.position_or_length;
+    out << n.name.trimmed() << ' ' << type_word(n.value_type) << ' ' << n.value_line << ':'
+        << n.value_column << " loop " << n.loop_number << " pos " << n.position_or_length;
     if (n.loop_number >= 1 && n.loop_number <= kMaxLoops) {
       const auto l = static_cast<std::size_t>(n.loop_number - 1);
       out << " of " << index.names_per_packet[l] << " x " << index.packets[l];
@@ -146,7 +147,8 @@ std::string first_difference(const std::string& a, const std::string& b) {
     const bool more_b = static_cast<bool>(std::getline(in_b, line_b));
     if (!more_a && !more_b) return "none";
     if (line_a != line_b || more_a != more_b) {
-      return "trace line " + std::to_string(n) + "\n  shortcuts:   " + line_a + "\n  token scan:  " + line_b;
+      return "trace line " + std::to_string(n) + "\n  shortcuts:   " + line_a +
+             "\n  token scan:  " + line_b;
     }
   }
 }
@@ -177,9 +179,22 @@ TEST(PlainLineShortcuts, AgreeWithTheTokenScanOverTheCorpus) {
 // Loops of plain lines with odd neighbours: a comment, a quote or a data
 // name on a line, text fields, short and long rows, miscounts, CR line ends.
 TEST(PlainLineShortcuts, AgreeWithTheTokenScanOverGeneratedLoops) {
-  const std::vector<std::string> values = {"C1", "1.5(3)", "-0.25", "?", ".", "x'y", "'q r'", "\"s\"",
-                                           "#c", "_n", "data_z", "loop_", std::string(30, '7'), "a\tb"};
-  const std::vector<std::string> breaks = {"\n", "\n", "\n", " ", " ", "\t", "\r\n", "\n;\ntext\n;\n",
+  const std::vector<std::string> values = {"C1",
+                                           "1.5(3)",
+                                           "-0.25",
+                                           "?",
+                                           ".",
+                                           "x'y",
+                                           "'q r'",
+                                           "\"s\"",
+                                           "#c",
+                                           "_n",
+                                           "data_z",
+                                           "loop_",
+                                           std::string(30, '7'),
+                                           "a\tb"};
+  const std::vector<std::string> breaks = {"\n",    "\n",   "\n",         " ",
+                                           " ",     "\t",   "\r\n",       "\n;\ntext\n;\n",
                                            "\n;\n", "\n\n", "\n# note\n", std::string(70, ' ')};
   std::mt19937 random(20261223);
   for (int doc = 0; doc < 2000; ++doc) {
@@ -188,11 +203,13 @@ TEST(PlainLineShortcuts, AgreeWithTheTokenScanOverGeneratedLoops) {
     for (unsigned l = 0; l < loops; ++l) {
       const auto names = 1 + random() % 6;
       cif += "loop_\n";
-      for (unsigned n = 0; n < names; ++n) cif += "_l" + std::to_string(l) + "_n" + std::to_string(n) + "\n";
+      for (unsigned n = 0; n < names; ++n)
+        cif += "_l" + std::to_string(l) + "_n" + std::to_string(n) + "\n";
       const auto count = random() % 40;
       for (unsigned v = 0; v < count; ++v) {
         cif += values[random() % 4 == 0 ? random() % values.size() : random() % 5];
-        cif += random() % 5 == 0 ? breaks[random() % breaks.size()] : (random() % 3 == 0 ? "\n" : " ");
+        cif +=
+            random() % 5 == 0 ? breaks[random() % breaks.size()] : (random() % 3 == 0 ? "\n" : " ");
       }
       cif += "\n";
     }

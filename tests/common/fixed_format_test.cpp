@@ -29,7 +29,7 @@ TEST(FixedFormat, FixedPointFields) {
       {809.7f, 12, 2, "      809.70"},
       {0.5, 6, 2, "  0.50"},
       {-0.25, 9, 4, "  -0.2500"},
-      {-0.001, 6, 2, " -0.00"},       // minus sign kept when it rounds to zero
+      {-0.001, 6, 2, " -0.00"},  // minus sign kept when it rounds to zero
       {9999.99994, 9, 4, "9999.9999"},
       {10000.0f, 9, 4, "*********"},  // too wide
       {999.9996, 7, 3, "*******"},    // rounds up to 1000.000
@@ -61,8 +61,14 @@ TEST(FixedFormat, IntegerFields) {
     const char* expected;
   };
   const Case cases[] = {
-      {1234567, 7, "1234567"}, {10000000, 7, "*******"}, {12, 2, "12"}, {1, 2, " 1"},
-      {123, 5, "  123"},       {123456, 5, "*****"},     {-5, 5, "   -5"}, {-10, 2, "**"},
+      {1234567, 7, "1234567"},
+      {10000000, 7, "*******"},
+      {12, 2, "12"},
+      {1, 2, " 1"},
+      {123, 5, "  123"},
+      {123456, 5, "*****"},
+      {-5, 5, "   -5"},
+      {-10, 2, "**"},
       {0, 1, "0"},
   };
   for (const Case& c : cases) {
@@ -75,11 +81,14 @@ TEST(FixedFormat, FloatsReadAsPrintfWritesThem) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<std::uint32_t> any_bits;
   const auto check = [](float value) {
-    for (const auto& [width, decimals] : {std::pair{9, 4}, {7, 3}, {12, 2}, {6, 2}, {5, 0}, {20, 9}}) {
+    for (const auto& [width, decimals] :
+         {std::pair{9, 4}, {7, 3}, {12, 2}, {6, 2}, {5, 0}, {20, 9}}) {
       char expected[128];
-      const int n = std::snprintf(expected, sizeof expected, "%.*f", decimals, static_cast<double>(value));
-      std::string reference = n <= width ? std::string(static_cast<std::size_t>(width - n), ' ') + expected
-                                         : std::string(static_cast<std::size_t>(width), '*');
+      const int n =
+          std::snprintf(expected, sizeof expected, "%.*f", decimals, static_cast<double>(value));
+      std::string reference = n <= width
+                                  ? std::string(static_cast<std::size_t>(width - n), ' ') + expected
+                                  : std::string(static_cast<std::size_t>(width), '*');
       if (!std::isfinite(value)) reference = std::string(static_cast<std::size_t>(width), '*');
       ASSERT_EQ(format_fixed(value, width, decimals), reference) << std::hexfloat << value;
     }
@@ -96,7 +105,8 @@ TEST(FixedFormat, FloatsReadAsPrintfWritesThem) {
     check(std::nextafter(tie, 0.0f));
     check(std::nextafter(tie, 10.0f));
   }
-  for (const float edge : {0.0f, -0.0f, 1e-45f, -1e-45f, 2147483520.0f, 2147483648.0f, 9999.99995f, 1e9f}) {
+  for (const float edge :
+       {0.0f, -0.0f, 1e-45f, -1e-45f, 2147483520.0f, 2147483648.0f, 9999.99995f, 1e9f}) {
     check(edge);
   }
 }

@@ -37,9 +37,9 @@ TEST(TextHelpers, LastNonblank) {
     int expected;
   };
   const Case cases[] = {
-      {"", 0, 0},           {"   ", 3, 0},   {"ab  ", 4, 2},  {"ab  ", 1, 1},
-      {"a b", 3, 3},        {"abc", 0, 0},   {"abc", -4, 0},  {"abc", 99, 3},
-      {"\t ", 2, 1},  // only the blank counts as blank
+      {"", 0, 0},    {"   ", 3, 0},  {"ab  ", 4, 2}, {"ab  ", 1, 1}, {"a b", 3, 3},
+      {"abc", 0, 0}, {"abc", -4, 0}, {"abc", 99, 3}, {"\t ", 2, 1},  // only the blank counts as
+                                                                     // blank
   };
   for (const Case& c : cases) {
     EXPECT_EQ(last_nonblank(c.text, c.length), c.expected) << '"' << c.text << "\" " << c.length;

@@ -33,10 +33,12 @@ std::string closing_log(const std::string& number) {
 // A CIF without a space group: it is read, and yields no record.
 constexpr const char* kCifWithoutRecord = "data_x\n";
 std::string console_for_cif(const std::string& number) {
-  return "\n Reading data from " + number + ".cif\n Use the data in block x\n No suitable space group information\n";
+  return "\n Reading data from " + number +
+         ".cif\n Use the data in block x\n No suitable space group information\n";
 }
 std::string log_for_cif(const std::string& number) {
-  return "\r\n Reading data from " + number + ".cif\r\n Use the data in block x\r\n No suitable space group information\r\n";
+  return "\r\n Reading data from " + number +
+         ".cif\r\n Use the data in block x\r\n No suitable space group information\r\n";
 }
 
 std::vector<std::string> file_names(const std::filesystem::path& directory) {
@@ -91,7 +93,9 @@ std::vector<DialogueCase> dialogue_cases() {
        kFirstPrompt + kCountPrompt + closing_console("1234567"),
        {{"1234567.txt", ""}, {"1234567.err", closing_log("1234567")}}},
       {"three asked, two present",
-       {{"1234567.cif", kCifWithoutRecord}, {"1234568.cif", kCifWithoutRecord}, {"1234570.cif", kCifWithoutRecord}},
+       {{"1234567.cif", kCifWithoutRecord},
+        {"1234568.cif", kCifWithoutRecord},
+        {"1234570.cif", kCifWithoutRecord}},
        "1234567\n3\n",
        0,
        kFirstPrompt + kCountPrompt + console_for_cif("1234567") + console_for_cif("1234568") +
@@ -172,7 +176,8 @@ TEST(Dialogue, BadRepliesStopWithoutTouchingFiles) {
       {"end of input at the first prompt", false, "", kFirstPrompt},
       {"count not an integer", false, "1234567\nmany\n", kFirstPrompt + kCountPrompt},
       {"end of input at the count", false, "1234567\n\n", kFirstPrompt + kCountPrompt},
-      {"end of input at the overwrite question", true, "1234567\n2\n", kFirstPrompt + kCountPrompt + kOverwritePrompt},
+      {"end of input at the overwrite question", true, "1234567\n2\n",
+       kFirstPrompt + kCountPrompt + kOverwritePrompt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +188,7 @@ TEST(Dialogue, BadRepliesStopWithoutTouchingFiles) {
     EXPECT_EQ(result.out, c.console);
     EXPECT_NE(result.err.find("cifsum: "), std::string::npos) << result.err;
     EXPECT_EQ(file_names(dir.path()), c.summary_exists ? std::vector<std::string>{"1234567.txt"}
-                                                         : std::vector<std::string>{});
+                                                       : std::vector<std::string>{});
     if (c.summary_exists) {
       EXPECT_EQ(read_file(dir / "1234567.txt"), "kept\r\n");
     }
@@ -217,7 +222,8 @@ const std::string kCifWithRecord =
     "_cell_volume 1000\n_cell_formula_units_Z 1\n"
     "_chemical_formula_sum 'Na Cl'\n";
 const std::string kRecord =
-    "\"1234567\";\"0\";\"  10.0000\";\"  10.0000\";\"  10.0000\";\" 90.000\";\" 90.000\";\" 90.000\";"
+    "\"1234567\";\"0\";\"  10.0000\";\"  10.0000\";\"  10.0000\";\" 90.000\";\" 90.000\";\" "
+    "90.000\";"
     "\"     1000.00\";\"  2 \";\"P 1\";\"- Cl 1.00 Na 1.00 -\";\"unknown\"\r\n";
 
 // A CIF that exists but cannot be read ends the run with status 1 and the
@@ -240,7 +246,8 @@ TEST(Dialogue, SummaryThatCannotBeWrittenEndsTheRun) {
   std::filesystem::create_symlink("/dev/full", dir / "1234567.txt");
   const auto result = run_program(CIFSUM_BINARY, dir.path(), "1234567\n1\ny\n");
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.err.find("1234567.txt: No space left on device"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("1234567.txt: No space left on device"), std::string::npos)
+      << result.err;
 }
 
 TEST(Dialogue, SummaryThatCannotBeCreatedEndsTheRun) {

@@ -41,10 +41,14 @@ const std::string kGoodCif = "data_ok\n" + kSpaceGroupAndCell + kZ + kFormula;
 
 std::string record(const std::string& number, const std::string& count, const std::string& elements,
                    const std::string& reference = "unknown") {
-  return "\"" + number + "\";\"0\";\"  10.0000\";\"  10.0000\";\"  10.0000\";\" 90.000\";\" 90.000\";\" 90.000\";"
-         "\"     1000.00\";\" " + count + " \";\"P 1\";\"" + elements + "\";\"" + reference + "\"\r\n";
+  return "\"" + number +
+         "\";\"0\";\"  10.0000\";\"  10.0000\";\"  10.0000\";\" 90.000\";\" 90.000\";\" 90.000\";"
+         "\"     1000.00\";\" " +
+         count + " \";\"P 1\";\"" + elements + "\";\"" + reference + "\"\r\n";
 }
-std::string good_record(const std::string& number) { return record(number, " 2", "- Cl 1.00 Na 1.00 -"); }
+std::string good_record(const std::string& number) {
+  return record(number, " 2", "- Cl 1.00 Na 1.00 -");
+}
 
 using Lines = std::vector<std::string>;
 
@@ -112,24 +116,25 @@ std::vector<HostileCase> hostile_cases() {
 
   // Without line feeds the file is one line: the data_ token runs into the
   // next item and the first 32 characters after "data_" name the block.
-  cases.push_back({"CR-only line ends",
-                   [] {
-                     std::string cif = kGoodCif;
-                     for (char& c : cif) {
-                       if (c == '\n') c = '\r';
-                     }
-                     return cif;
-                   },
-                   "",
-                   reading("1234567") + Lines{" Use the data in block ok\r_symmetry_space_group_name_H-",
-                                              " No suitable space group information"}});
+  cases.push_back(
+      {"CR-only line ends",
+       [] {
+         std::string cif = kGoodCif;
+         for (char& c : cif) {
+           if (c == '\n') c = '\r';
+         }
+         return cif;
+       },
+       "",
+       reading("1234567") + Lines{" Use the data in block ok\r_symmetry_space_group_name_H-",
+                                  " No suitable space group information"}});
 
   // The capture of the title keeps what it read before the end.
   cases.push_back({"text field that never closes",
                    [] { return kGoodCif + "_publ_section_title\n;\nA title that\nnever closes\n"; },
                    record("1234567", " 2", "- Cl 1.00 Na 1.00 -", " A title that never closes"),
-                   reading("1234567") + Lines{"  Unexpected end of data", kUseBlockOk} + kFormulaShown +
-                       Lines{kNoSites}});
+                   reading("1234567") + Lines{"  Unexpected end of data", kUseBlockOk} +
+                       kFormulaShown + Lines{kNoSites}});
 
   // The rest of the line is the value, so the space group still reads "P 1".
   cases.push_back({"quote that never closes",
@@ -139,28 +144,30 @@ std::vector<HostileCase> hostile_cases() {
                      return cif;
                    },
                    good_record("1234567"),
-                   reading("1234567") + Lines{" Quoted string not closed", kUseBlockOk} + kFormulaShown +
-                       Lines{kNoSites}});
+                   reading("1234567") + Lines{" Quoted string not closed", kUseBlockOk} +
+                       kFormulaShown + Lines{kNoSites}});
 
   // 9 names, 600 more, then Z as the 610th: names past the 500th are
   // reported one by one and never found.
   cases.push_back({"600 data names in a block",
                    [] {
                      std::string cif = "data_ok\n" + kSpaceGroupAndCell + kFormula;
-                     for (int i = 1; i <= 600; ++i) cif += "_extra_" + std::to_string(i) + " " + std::to_string(i) + "\n";
+                     for (int i = 1; i <= 600; ++i)
+                       cif += "_extra_" + std::to_string(i) + " " + std::to_string(i) + "\n";
                      return cif + kZ;
                    },
                    good_record("1234567"),
                    reading("1234567") + repeated("  Number of data names > 500", 110) +
-                       Lines{kUseBlockOk, " data item _cell_formula_units_Z not found"} + kFormulaShown +
-                       Lines{kNoSites}});
+                       Lines{kUseBlockOk, " data item _cell_formula_units_Z not found"} +
+                       kFormulaShown + Lines{kNoSites}});
 
   // Loops 51 to 60 are reported and their names read as absent: the atom
   // sites in the 60th give no composition.
   cases.push_back({"60 loops",
                    [] {
                      std::string cif = "data_ok\n" + kSpaceGroupAndCell + kZ;
-                     for (int i = 1; i <= 59; ++i) cif += "loop_\n_loop_" + std::to_string(i) + "\n" + std::to_string(i) + "\n";
+                     for (int i = 1; i <= 59; ++i)
+                       cif += "loop_\n_loop_" + std::to_string(i) + "\n" + std::to_string(i) + "\n";
                      return cif + "loop_\n_atom_site_label\nC1\nO1\n";
                    },
                    record("1234567", " 1", "- -"),
@@ -172,8 +179,10 @@ std::vector<HostileCase> hostile_cases() {
   // three rows make the composition.
   cases.push_back({"loop header of 25 names",
                    [] {
-                     std::string cif = "data_ok\n" + kSpaceGroupAndCell + kZ + "loop_\n_atom_site_label\n";
-                     for (int i = 2; i <= 24; ++i) cif += "_atom_site_extra_" + std::to_string(i) + "\n";
+                     std::string cif =
+                         "data_ok\n" + kSpaceGroupAndCell + kZ + "loop_\n_atom_site_label\n";
+                     for (int i = 2; i <= 24; ++i)
+                       cif += "_atom_site_extra_" + std::to_string(i) + "\n";
                      cif += "_chemical_formula_sum\n";
                      for (const char* label : {"C1", "N1", "O1"}) {
                        cif += label;
@@ -183,34 +192,42 @@ std::vector<HostileCase> hostile_cases() {
                      return cif;
                    },
                    record("1234567", " 3", "- C N O -"),
-                   reading("1234567") + repeated("  Items per loop packet > 20", 5) + Lines{kUseBlockOk, kNoFormula}});
+                   reading("1234567") + repeated("  Items per loop packet > 20", 5) +
+                       Lines{kUseBlockOk, kNoFormula}});
 
   // Sites past the 10000th are not read: their N labels never show.
   cases.push_back({"20,000 atom sites",
                    [] {
-                     std::string cif = "data_ok\n" + kSpaceGroupAndCell + kZ + "loop_\n_atom_site_label\n_atom_site_fract_x\n";
-                     for (int i = 1; i <= 20000; ++i) cif += (i <= 10000 ? "C" : "N") + std::to_string(i) + " 0.5\n";
+                     std::string cif = "data_ok\n" + kSpaceGroupAndCell + kZ +
+                                       "loop_\n_atom_site_label\n_atom_site_fract_x\n";
+                     for (int i = 1; i <= 20000; ++i)
+                       cif += (i <= 10000 ? "C" : "N") + std::to_string(i) + " 0.5\n";
                      return cif;
                    },
                    record("1234567", " 1", "- C -"),
                    reading("1234567") +
-                       Lines{kUseBlockOk, kNoFormula, "", " More than 10000 atoms found. Remaining atoms will be ignored"}});
+                       Lines{kUseBlockOk, kNoFormula, "",
+                             " More than 10000 atoms found. Remaining atoms will be ignored"}});
 
   // Aa1 .. At1, Ba1 .. Bt1: 40 distinct symbols, of which the record shows 24.
-  cases.push_back({"40 distinct label symbols",
-                   [] {
-                     std::string cif = "data_ok\n" + kSpaceGroupAndCell + kZ + "loop_\n_atom_site_label\n";
-                     for (int i = 0; i < 40; ++i) cif += std::string{static_cast<char>('A' + i / 20), static_cast<char>('a' + i % 20)} + "1\n";
-                     return cif;
-                   },
-                   record("1234567", "24",
-                          "- Aa Ab Ac Ad Ae Af Ag Ah Ai Aj Ak Al Am An Ao Ap Aq Ar As At Ba Bb Bc Bd -"),
-                   reading("1234567") + Lines{kUseBlockOk, kNoFormula}});
+  cases.push_back(
+      {"40 distinct label symbols",
+       [] {
+         std::string cif = "data_ok\n" + kSpaceGroupAndCell + kZ + "loop_\n_atom_site_label\n";
+         for (int i = 0; i < 40; ++i)
+           cif += std::string{static_cast<char>('A' + i / 20), static_cast<char>('a' + i % 20)} +
+                  "1\n";
+         return cif;
+       },
+       record("1234567", "24",
+              "- Aa Ab Ac Ad Ae Af Ag Ah Ai Aj Ak Al Am An Ao Ap Aq Ar As At Ba Bb Bc Bd -"),
+       reading("1234567") + Lines{kUseBlockOk, kNoFormula}});
 
   // 30 elements parse; the record keeps the first 24 in the parser's order
   // (C H O N S P, then alphabetical). A 31st is an error, and the sites
   // (none here) make the composition instead.
-  const std::string thirty = "C H O N S P B D F I K T U V W Y Ag Al Ar As Au Ba Be Bi Br Ca Cd Ce Cl Co";
+  const std::string thirty =
+      "C H O N S P B D F I K T U V W Y Ag Al Ar As Au Ba Be Bi Br Ca Cd Ce Cl Co";
   const std::vector<std::string> first_24 = {"C",  "H",  "O",  "N",  "S",  "P",  "Ag", "Al",
                                              "Ar", "As", "Au", "B",  "Ba", "Be", "Bi", "Br",
                                              "Ca", "Cd", "Ce", "Cl", "Co", "D",  "F",  "I"};
@@ -220,13 +237,19 @@ std::vector<HostileCase> hostile_cases() {
     shown += (shown.empty() ? "" : " ") + group(symbol);
     list += " " + symbol + " 1.00";
   }
-  cases.push_back({"formula of 30 elements",
-                   [thirty] { return "data_ok\n" + kSpaceGroupAndCell + kZ + "_chemical_formula_sum\n'" + thirty + "'\n"; },
-                   record("1234567", "24", list + " -"),
-                   reading("1234567") + Lines{kUseBlockOk, " Chemical formula::", shown, kNoSites}});
+  cases.push_back(
+      {"formula of 30 elements",
+       [thirty] {
+         return "data_ok\n" + kSpaceGroupAndCell + kZ + "_chemical_formula_sum\n'" + thirty + "'\n";
+       },
+       record("1234567", "24", list + " -"),
+       reading("1234567") + Lines{kUseBlockOk, " Chemical formula::", shown, kNoSites}});
   const std::string thirty_one = thirty + " Cr";
   cases.push_back({"formula of 31 elements",
-                   [thirty_one] { return "data_ok\n" + kSpaceGroupAndCell + kZ + "_chemical_formula_sum\n'" + thirty_one + "'\n"; },
+                   [thirty_one] {
+                     return "data_ok\n" + kSpaceGroupAndCell + kZ + "_chemical_formula_sum\n'" +
+                            thirty_one + "'\n";
+                   },
                    record("1234567", " 1", "- -"),
                    reading("1234567") + Lines{kUseBlockOk, " ",
                                               " Too many different atoms  " + thirty_one +
@@ -241,7 +264,8 @@ std::vector<HostileCase> hostile_cases() {
   cases.push_back({"CIF of 600 one-line blocks",
                    [] {
                      std::string cif;
-                     for (int i = 1; i <= 600; ++i) cif += "data_b" + std::to_string(i) + " _cell_length_a 10\n";
+                     for (int i = 1; i <= 600; ++i)
+                       cif += "data_b" + std::to_string(i) + " _cell_length_a 10\n";
                      return cif;
                    },
                    "", blocks_log});
@@ -258,7 +282,8 @@ TEST(HostileInput, EachCifEndsWithItsDefinedOutputAndTheRunGoesOn) {
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(read_file(dir / "1234567.txt"), c.records + good_record("1234568"));
-    EXPECT_EQ(split_log(read_file(dir / "1234567.err")), c.log + good_cif_log("1234568") + closing_log());
+    EXPECT_EQ(split_log(read_file(dir / "1234567.err")),
+              c.log + good_cif_log("1234568") + closing_log());
   }
 }
 
@@ -269,7 +294,8 @@ TEST(HostileInput, RandomBytesWithNulsGiveNoBlock) {
   std::uniform_int_distribution<int> byte(0, 255);
   std::string bytes(256 * 1024, '\0');
   for (char& c : bytes) c = static_cast<char>(byte(random));
-  for (std::size_t at = bytes.find("data_"); at != std::string::npos; at = bytes.find("data_")) bytes[at] = 'D';
+  for (std::size_t at = bytes.find("data_"); at != std::string::npos; at = bytes.find("data_"))
+    bytes[at] = 'D';
   ASSERT_NE(bytes.find('\0'), std::string::npos);
   TempDir dir;
   write_file(dir / "1234567.cif", bytes);
@@ -283,7 +309,8 @@ TEST(HostileInput, RandomBytesWithNulsGiveNoBlock) {
   ASSERT_GE(log.size(), head.size() + tail.size());
   EXPECT_EQ(Lines(log.begin(), log.begin() + 2), head);
   EXPECT_EQ(Lines(log.end() - static_cast<std::ptrdiff_t>(tail.size()), log.end()), tail);
-  for (auto line = log.begin() + 2; line != log.end() - static_cast<std::ptrdiff_t>(tail.size()); ++line) {
+  for (auto line = log.begin() + 2; line != log.end() - static_cast<std::ptrdiff_t>(tail.size());
+       ++line) {
     EXPECT_EQ(*line, " Quoted string not closed");
   }
 }
@@ -297,9 +324,11 @@ TEST(HostileInput, DirectoryInPlaceOfACifEndsTheRunKeepingEarlierRecords) {
   write_file(dir / "1234569.cif", kGoodCif);
   const auto result = run_tool(dir, "1234567\n3\n");
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.err.find("cifsum: 1234568.cif: Is a directory"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("cifsum: 1234568.cif: Is a directory"), std::string::npos)
+      << result.err;
   EXPECT_EQ(read_file(dir / "1234567.txt"), good_record("1234567"));
-  EXPECT_EQ(split_log(read_file(dir / "1234567.err")), good_cif_log("1234567") + reading("1234568"));
+  EXPECT_EQ(split_log(read_file(dir / "1234567.err")),
+            good_cif_log("1234567") + reading("1234568"));
 }
 
 // A CIF with no end (here /dev/zero) outgrows the memory: the run ends as
@@ -313,13 +342,15 @@ TEST(HostileInput, EndlessCifEndsTheRunWithStatus1) {
   TempDir dir;
   write_file(dir / "1234567.cif", kGoodCif);
   std::filesystem::create_symlink("/dev/zero", dir / "1234568.cif");
-  const std::string limited = "ulimit -v 1000000 && exec timeout " + std::to_string(kRunLimitSeconds) + " " +
-                              shell_quote(CIFSUM_BINARY);
+  const std::string limited = "ulimit -v 1000000 && exec timeout " +
+                              std::to_string(kRunLimitSeconds) + " " + shell_quote(CIFSUM_BINARY);
   const auto result = run_program("sh", dir.path(), "1234567\n2\n", "-c " + shell_quote(limited));
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.err.find("cifsum: 1234568.cif: Cannot allocate memory"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("cifsum: 1234568.cif: Cannot allocate memory"), std::string::npos)
+      << result.err;
   EXPECT_EQ(read_file(dir / "1234567.txt"), good_record("1234567"));
-  EXPECT_EQ(split_log(read_file(dir / "1234567.err")), good_cif_log("1234567") + reading("1234568"));
+  EXPECT_EQ(split_log(read_file(dir / "1234567.err")),
+            good_cif_log("1234567") + reading("1234568"));
 }
 
 // Binary junk, an unclosed quote, a miscounted loop and a text field that
@@ -338,10 +369,12 @@ TEST(HostileInput, CorruptCifBetweenTwoGoodOnesKeepsBothRecords) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(read_file(dir / "1234567.txt"), good_record("1234567") + good_record("1234569"));
-  const Lines corrupt_log = {" Quoted string not closed", "  Item miscount in loop", "  Unexpected end of data",
-                             " Use the data in block bad", " _cell_length_a                   not found"};
-  EXPECT_EQ(split_log(read_file(dir / "1234567.err")),
-            good_cif_log("1234567") + reading("1234568") + corrupt_log + good_cif_log("1234569") + closing_log());
+  const Lines corrupt_log = {" Quoted string not closed", "  Item miscount in loop",
+                             "  Unexpected end of data", " Use the data in block bad",
+                             " _cell_length_a                   not found"};
+  EXPECT_EQ(split_log(read_file(dir / "1234567.err")), good_cif_log("1234567") +
+                                                           reading("1234568") + corrupt_log +
+                                                           good_cif_log("1234569") + closing_log());
 }
 
 }  // namespace

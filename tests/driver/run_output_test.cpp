@@ -35,19 +35,25 @@ const std::string kSpaceGroupAndCell =
     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
     "_cell_volume 1000\n_cell_formula_units_Z 1\n_chemical_formula_sum 'Na Cl'\n";
 
-std::string good_block(const std::string& name) { return "data_" + name + "\n" + kSpaceGroupAndCell; }
+std::string good_block(const std::string& name) {
+  return "data_" + name + "\n" + kSpaceGroupAndCell;
+}
 
 std::string good_record(const std::string& number) {
-  return "\"" + number + "\";\"0\";\"  10.0000\";\"  10.0000\";\"  10.0000\";\" 90.000\";\" 90.000\";\" 90.000\";"
+  return "\"" + number +
+         "\";\"0\";\"  10.0000\";\"  10.0000\";\"  10.0000\";\" 90.000\";\" 90.000\";\" 90.000\";"
          "\"     1000.00\";\"  2 \";\"P 1\";\"- Cl 1.00 Na 1.00 -\";\"unknown\"\r\n";
 }
 
 std::string block_log(const std::string& name) {
   return " Use the data in block " + name +
-         "\r\n Chemical formula::\r\nCl   1.00 Na   1.00\r\n data item _atom_site_label not found\r\n";
+         "\r\n Chemical formula::\r\nCl   1.00 Na   1.00\r\n data item _atom_site_label not "
+         "found\r\n";
 }
 
-std::string reading_log(const std::string& number) { return "\r\n Reading data from " + number + ".cif\r\n"; }
+std::string reading_log(const std::string& number) {
+  return "\r\n Reading data from " + number + ".cif\r\n";
+}
 
 // A CIF of `blocks` blocks with a record each: its records and messages are
 // far more than an output stream buffers.
@@ -115,8 +121,10 @@ TEST(RunOutput, NothingOfACifReachesTheFilesBeforeItIsDone) {
     if (snapshot.line == " CIF file 1234569 does not exist") break;
     if (!in_second) continue;
     ++lines_seen;
-    ASSERT_EQ(snapshot.summary_size, std::to_string(first_records.size())) << "at console line: " << snapshot.line;
-    ASSERT_EQ(snapshot.log_size, std::to_string(first_log.size())) << "at console line: " << snapshot.line;
+    ASSERT_EQ(snapshot.summary_size, std::to_string(first_records.size()))
+        << "at console line: " << snapshot.line;
+    ASSERT_EQ(snapshot.log_size, std::to_string(first_log.size()))
+        << "at console line: " << snapshot.line;
   }
   EXPECT_GT(lines_seen, 600 * 4);
 
@@ -126,7 +134,8 @@ TEST(RunOutput, NothingOfACifReachesTheFilesBeforeItIsDone) {
 }
 
 // The number of leading sections whose concatenation is `text`, if it is one.
-std::optional<std::size_t> whole_sections(const std::string& text, const std::vector<std::string>& sections) {
+std::optional<std::size_t> whole_sections(const std::string& text,
+                                          const std::vector<std::string>& sections) {
   std::string prefix;
   for (std::size_t k = 0; k <= sections.size(); ++k) {
     if (prefix == text) return k;
@@ -184,7 +193,8 @@ TEST(RunOutput, KilledRunKeepsTheRecordsOfEveryFinishedCif) {
   // once: a kill that lands inside the write() of a CIF's output can cut
   // that write short, and no appending writer can prevent that.
   std::size_t quick_size = 0;
-  for (int i = 0; i < kQuick; ++i) quick_size += record_sections[static_cast<std::size_t>(i)].size();
+  for (int i = 0; i < kQuick; ++i)
+    quick_size += record_sections[static_cast<std::size_t>(i)].size();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::error_code error;
   while (!(std::filesystem::file_size(dir / "1234567.txt", error) > quick_size && !error) &&
@@ -210,14 +220,16 @@ TEST(RunOutput, KilledRunKeepsTheRecordsOfEveryFinishedCif) {
 
 std::vector<std::string> directory_listing(const std::filesystem::path& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
 
 // Two runs over the same CIFs, from two directories, give the same console
 // and the same files byte for byte.
-void expect_identical_runs(const std::filesystem::path& source, const std::string& first, int count) {
+void expect_identical_runs(const std::filesystem::path& source, const std::string& first,
+                           int count) {
   TempDir one;
   TempDir two;
   for (const TempDir* dir : {&one, &two}) {
@@ -241,14 +253,17 @@ void expect_identical_runs(const std::filesystem::path& source, const std::strin
 }
 
 TEST(RunOutput, TwoRunsOverTheExamplesGiveIdenticalFiles) {
-  const auto examples = std::filesystem::path(CIFSUM_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples";
+  const auto examples =
+      std::filesystem::path(CIFSUM_TEST_DATA_DIR).parent_path().parent_path().parent_path() /
+      "examples";
   ASSERT_TRUE(std::filesystem::exists(examples / "1234567.cif")) << examples;
   expect_identical_runs(examples, "1234567", 4);
 }
 
 TEST(RunOutput, TwoRunsOverTheCorpusGiveIdenticalFiles) {
   const std::filesystem::path corpus = CIFSUM_SHARED_CORPUS_DIR;
-  if (!std::filesystem::exists(corpus / "3000001.cif")) GTEST_SKIP() << "no development corpus at " << corpus;
+  if (!std::filesystem::exists(corpus / "3000001.cif"))
+    GTEST_SKIP() << "no development corpus at " << corpus;
   expect_identical_runs(corpus, "3000001", 1000);
 }
 

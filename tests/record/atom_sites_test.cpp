@@ -122,7 +122,9 @@ TEST(AtomSites, LabelPastThePacketTableOfTheFormulaLoop) {
   EXPECT_EQ(run.summary(), record_with("  2 ", "- C 6.00 H 6.00 -") + "\r\n");
   const std::string log = run.error_log();
   std::size_t messages = 0;
-  for (std::size_t at = log.find(kNoLabel); at != std::string::npos; at = log.find(kNoLabel, at + 1)) ++messages;
+  for (std::size_t at = log.find(kNoLabel); at != std::string::npos;
+       at = log.find(kNoLabel, at + 1))
+    ++messages;
   EXPECT_EQ(messages, 1u);
   EXPECT_NE(log.find("  Items per loop packet > 20\r\n"), std::string::npos);
 }

@@ -152,7 +152,10 @@ TEST_F(BibliographyCaptureTest, CaptureWritesFromTheFirstPositionAndKeepsTheRest
 }
 
 TEST_F(BibliographyCaptureTest, CaptureStopsAtTheEndLineOfTheBlock) {
-  load("_publ_section_title\n;\nIn block\nPast the block\n;\n_publ_author_name\n'In, I.'\n'Out, O.'\n", 3);
+  load(
+      "_publ_section_title\n;\nIn block\nPast the block\n;\n_publ_author_name\n'In, I.'\n'Out, "
+      "O.'\n",
+      3);
   read(1);
   EXPECT_EQ(capture.current().title.trimmed(), "In block");
   EXPECT_TRUE(capture.previous().title.is_blank());
@@ -200,7 +203,8 @@ TEST_F(BibliographyCaptureTest, NextBlockAndNextCif) {
 // A line that begins with the title's data name, handed out as part of a
 // text field, is echoed to the summary file after " 4 ", all 80 columns.
 TEST_F(BibliographyCaptureTest, TitleLineInsideATextFieldGoesToTheSummary) {
-  reader.open_text_("1234567.cif", "data_x\n_publ_section_references\n;\n_publ_section_title stands here\n;\n");
+  reader.open_text_("1234567.cif",
+                    "data_x\n_publ_section_references\n;\n_publ_section_title stands here\n;\n");
   ASSERT_TRUE(reader.next_block_());
   FixedText<80> text;
   ASSERT_TRUE(reader.get_char_("_publ_section_references", text));
