@@ -212,9 +212,12 @@ bool CifReader::next_block_() {
   const bool found = find_data_token_();
   if (found) {
     ReaderState& s = state_;
+    // Reported under the name of the block before, which may be that of
+    // the file before.
     if (s.token_length < 6) report_error_(reader_messages::kDataStatement);
     const std::string_view token(s.token.data(), static_cast<std::size_t>(s.token_length));
     s.block_name = token.substr(std::min<std::size_t>(5, token.size()));
+    s.block_found_in_file = true;
     BlockPass pass;
     index_block_(pass);
   }

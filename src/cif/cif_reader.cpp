@@ -29,6 +29,8 @@ void CifReader::reset_for_open_(std::string_view name) {
   state_.file_name_length = state_.file_name.length();
   state_.last_block_line = 0;
   state_.last_block_column = 0;
+  state_.block_found_in_file = false;
+  state_.carried_name_reported = false;
   // The held line points into the store that is about to be replaced.
   state_.line_buffer.point_to(kBlankLine.data(), 0);
   state_.columns = line_classes(kBlankLine.data(), 0);
@@ -46,7 +48,7 @@ bool CifReader::open_(std::string_view name) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw FileError(trimmed, std::strerror(errno));
+    throw FileError(trimmed, system_reason(errno));
   }
   // Read in large pieces straight into the store, no stdio copy in between.
   // A file of more than one piece is asked for its size once, so that the
@@ -63,7 +65,7 @@ bool CifReader::open_(std::string_view name) {
     }
     if (n < LineStore::kReadSize) {
       if (std::ferror(file.get()) != 0) {
-        throw FileError(trimmed, errno != 0 ? std::strerror(errno) : "read error");
+        throw FileError(trimmed, system_reason(errno));
       }
       break;
     }
@@ -99,6 +101,14 @@ bool CifReader::read_line_() {
   return true;
 }
 
+void CifReader::release_memory_above_(std::size_t bytes) {
+  // Nothing may point into the store once it is gone.
+  state_.line_buffer.point_to(kBlankLine.data(), 0);
+  state_.held_line = 0;
+  state_.end_line = 0;
+  store_.release_above(bytes);
+}
+
 void CifReader::begin_scan_(int last_line) {
   state_.current_line = 0;
   state_.end_line = last_line;
@@ -115,6 +125,7 @@ void CifReader::rescan_from_(int line, int column) {
 }
 
 void CifReader::report_error_(std::string_view message) {
+  if (!state_.block_found_in_file) state_.carried_name_reported = true;
   std::string context(reader_messages::kContextPrefix);
   context.append(state_.file_name.data(), static_cast<std::size_t>(state_.file_name_length));
   context.append(reader_messages::kContextBlock);

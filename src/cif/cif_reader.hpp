@@ -42,6 +42,10 @@ class CifReader {
   // The context line (console only), then " " + message on both sinks.
   void report_error_(std::string_view message);
 
+  // Once a file is done: the line store's memory is given back when it holds
+  // more than `bytes`. The next open_ reads into fresh memory.
+  void release_memory_above_(std::size_t bytes);
+
   // Reads the next token into the token fields of the state.
   void scan_token_();
   // Sets numeric_value, uncertainty and token_type from the token buffer.
@@ -86,6 +90,13 @@ class CifReader {
   // Makes `line` current and puts the column pointer on `column`, the column
   // before the next token to scan.
   void rescan_from_(int line, int column);
+
+  // The block name is kept from one file to the next: an error reported
+  // before the first block of a file names the last block of the file
+  // before. A reader that takes files out of order is told that name, and
+  // says afterwards whether a report of this file showed it.
+  void carry_block_name_(const NameText& name) { state_.block_name = name; }
+  [[nodiscard]] bool carried_block_name_reported() const { return state_.carried_name_reported; }
 
   // On by default. Off, every value of a line of plain values goes through
   // scan_token_ as any other: the two ways must agree, and tests compare them.

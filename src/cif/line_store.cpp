@@ -43,6 +43,13 @@ void LineStore::clear() {
   spans_.clear();
 }
 
+void LineStore::release_above(std::size_t bytes) {
+  if (bytes_.capacity() <= bytes) return;
+  std::vector<char>().swap(bytes_);
+  std::vector<std::uint64_t>().swap(spans_);
+  size_ = 0;
+}
+
 void LineStore::reserve(std::size_t file_size) {
   const std::size_t needed = file_size + kReadSize + kLineWidth;
   if (bytes_.size() < needed) bytes_.resize(needed);

@@ -31,6 +31,8 @@ class LineStore {
   void clear();
   // All of the file is read: split it into lines.
   void finish();
+  // Gives the memory back when it holds more than `bytes`; nothing is read then.
+  void release_above(std::size_t bytes);
 
   [[nodiscard]] int line_count() const { return static_cast<int>(spans_.size()); }
   // The first byte of line `number` (1..line_count); 80 bytes may be read

@@ -33,6 +33,9 @@ struct ReaderState {
   float numeric_value = 0.0f;  // of the last number converted
   float uncertainty = -1.0f;   // its standard uncertainty, -1 when it carried none
   NameText block_name;         // name of the current data block; kept from one file to the next
+  bool block_found_in_file = false;  // next_block_ has found a block since open_
+  bool carried_name_reported =
+      false;  // report_error_ named the block name kept from the file before
   // Where the data_ token of the last block found in this file stands, so
   // that a second data_ on the same line is not taken for the same block.
   int last_block_line = 0;

@@ -4,9 +4,16 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace cifsum {
+
+// The system's text for an error number, as strerror gives it, but safe to
+// call from several threads at once.
+inline std::string system_reason(int error_number) {
+  return error_number != 0 ? std::generic_category().message(error_number) : "input/output error";
+}
 
 class FileError : public std::runtime_error {
  public:

@@ -1,19 +1,22 @@
-// The batch driver: the operator dialogue, the two output files of the run
-// and the loop over consecutively numbered CIFs.
+// The batch driver: the operator dialogue (or the command line's operands),
+// the two output files of the run and the loop over consecutively numbered
+// CIFs.
 #pragma once
 
-#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <string_view>
 
+#include "driver/run_options.hpp"
+#include "driver/stop_request.hpp"
 #include "record/record_builder.hpp"
 
 namespace cifsum {
 
-// Exit statuses of a run.
-inline constexpr int kExitOk = 0;         // normal end, range message, or declined overwrite
-inline constexpr int kExitFileError = 1;  // a file could not be opened, read or written
+// Exit statuses of a run; a run stopped by signal N ends with 128 + N.
+inline constexpr int kExitOk = 0;  // normal end, range message, or declined overwrite
+inline constexpr int kExitFileError =
+    1;                                // a file or the console could not be opened, read or written
 inline constexpr int kExitUsage = 2;  // a reply that is not an integer, end of input, bad arguments
 
 // Told about the run as it goes, for a progress display.
@@ -24,6 +27,13 @@ class RunObserver {
   virtual void cif_started(long long index, std::string_view number_text) = 0;
   virtual void cif_finished(const RecordCounters& counters) = 0;
   virtual void run_finished(long long cifs_read, const RecordCounters& counters) = 0;
+  // The run ended early (a failure or a stop request).
+  virtual void run_stopped() = 0;
+
+ protected:
+  RunObserver() = default;
+  RunObserver(const RunObserver&) = default;
+  RunObserver& operator=(const RunObserver&) = default;
 };
 
 struct BatchStreams {
@@ -33,10 +43,15 @@ struct BatchStreams {
   // Whether the console is flushed after every CIF, as someone watching it
   // wants; a console into a file or a pipe is flushed as its buffer fills.
   bool flush_console_each_cif = true;
+  // Set when the console cannot be written from the start (standard output
+  // was closed): the errno to report, once the first CIF is written.
+  int console_error = 0;
 };
 
-// Runs the whole dialogue and the loop in `directory` and returns the exit status.
-int run_batch(const BatchStreams& streams, const std::filesystem::path& directory,
-              RunObserver* observer = nullptr);
+// The whole run in `options.directory`: the dialogue (or the operands), the
+// CIFs and the closing lines. `stop`, when given, is armed once the run has
+// begun and looked at between CIFs. Returns the exit status.
+int run_batch(const BatchStreams& streams, const RunOptions& options,
+              RunObserver* observer = nullptr, StopRequest* stop = nullptr);
 
 }  // namespace cifsum

@@ -1,51 +1,53 @@
 // cifsum: summary lines from a run of consecutively numbered CIF files.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cerrno>
 #include <iostream>
 #include <optional>
-#include <string_view>
 
+#include "common/file_error.hpp"
 #include "driver/batch_driver.hpp"
+#include "driver/command_line.hpp"
 #include "driver/progress_display.hpp"
+#include "driver/signal_watcher.hpp"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: cifsum\n"
-    "\n"
-    "Asks for the seven-digit number of the first CIF (NNNNNNN.cif) and how many\n"
-    "consecutively numbered CIFs to read, then writes one summary line per usable\n"
-    "data block to NNNNNNN.txt and its messages to NNNNNNN.err, in the working\n"
-    "directory. It takes no arguments; answer its questions on standard input.\n"
-    "\n"
-    "  -h, --help     this text\n"
-    "      --version  the version\n";
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && (argument == "-h" || argument == "--help")) {
-      std::cout << kUsage;
-      return cifsum::kExitOk;
-    }
-    if (argc == 2 && argument == "--version") {
-      std::cout << "cifsum " CIFSUM_VERSION "\n";
-      return cifsum::kExitOk;
-    }
-    std::cerr << "cifsum: takes no arguments (it asks for the first number and the count)\n"
-                 "usage: cifsum    (cifsum --help for more)\n";
-    return cifsum::kExitUsage;
+// A standard stream that was closed is given /dev/null, so that no file the
+// run opens takes its number (the console would then write into the summary
+// file). Returns the errno that stood for it: EBADF when it was closed.
+int guard_standard_stream(int descriptor, int flags) {
+  if (fcntl(descriptor, F_GETFD) != -1) return 0;
+  const int opened = open("/dev/null", flags);
+  if (opened >= 0 && opened != descriptor) {
+    dup2(opened, descriptor);
+    close(opened);
   }
+  return EBADF;
+}
+
+// -C DIR must name a directory; the system's reason when it does not.
+std::optional<std::string> directory_problem(const std::filesystem::path& directory) {
+  if (directory.empty()) return std::nullopt;
+  struct stat status {};
+  if (stat(directory.c_str(), &status) != 0) return cifsum::system_reason(errno);
+  if (!S_ISDIR(status.st_mode)) return cifsum::system_reason(ENOTDIR);
+  return std::nullopt;
+}
+
+int run(const cifsum::RunOptions& options, int console_error) {
+  cifsum::StopRequest stop;
+  const cifsum::SignalWatcher watcher(stop);
   std::ios::sync_with_stdio(false);
   const bool console_is_terminal = isatty(STDOUT_FILENO) != 0;
   if (isatty(STDERR_FILENO) == 0) {
-    const cifsum::BatchStreams streams{std::cin, std::cout, std::cerr, console_is_terminal};
-    return cifsum::run_batch(streams, {});
+    const cifsum::BatchStreams streams{std::cin, std::cout, std::cerr, console_is_terminal,
+                                       console_error};
+    return cifsum::run_batch(streams, options, nullptr, &stop);
   }
-
   // Standard error is a terminal: a progress line there. The tool's own
   // error lines, and the console when it is on a terminal too, go through
   // buffers that keep them clear of that line (progress_display.hpp).
@@ -56,10 +58,44 @@ int main(int argc, char** argv) {
   std::optional<cifsum::TerminalTextBuffer> console_buffer;
   if (console_is_terminal) console_buffer.emplace(*std::cout.rdbuf(), display);
   std::ostream console(console_buffer ? &*console_buffer : std::cout.rdbuf());
-  const cifsum::BatchStreams streams{std::cin, console, diagnostics, console_is_terminal};
-  const int status = cifsum::run_batch(streams, {}, &display);
+  const cifsum::BatchStreams streams{std::cin, console, diagnostics, console_is_terminal,
+                                     console_error};
+  const int status = cifsum::run_batch(streams, options, &display, &stop);
   console.flush();
   // A run that ended on an error leaves no progress line behind.
   display.clear();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  guard_standard_stream(STDIN_FILENO, O_RDONLY);
+  const int console_error = guard_standard_stream(STDOUT_FILENO, O_WRONLY);
+  guard_standard_stream(STDERR_FILENO, O_WRONLY);
+  // A write to a closed pipe, or past a file size limit, is an error the run
+  // reports (cifsum: FILE: REASON), not a silent death.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+
+  const cifsum::CommandLine line = cifsum::parse_command_line(argc, argv);
+  switch (line.action) {
+    case cifsum::CommandLine::Action::kHelp:
+      std::cout << cifsum::help_text() << std::flush;
+      return std::cout ? cifsum::kExitOk : cifsum::kExitFileError;
+    case cifsum::CommandLine::Action::kVersion:
+      std::cout << cifsum::version_text() << std::flush;
+      return std::cout ? cifsum::kExitOk : cifsum::kExitFileError;
+    case cifsum::CommandLine::Action::kUsageError:
+      std::cerr << "cifsum: " << line.error
+                << "\nusage: cifsum [OPTION]... [FIRST COUNT]    (cifsum --help for more)\n";
+      return cifsum::kExitUsage;
+    case cifsum::CommandLine::Action::kRun:
+      break;
+  }
+  if (const auto problem = directory_problem(line.options.directory)) {
+    std::cerr << "cifsum: " << line.options.directory.string() << ": " << *problem << '\n';
+    return cifsum::kExitFileError;
+  }
+  return run(line.options, console_error);
 }

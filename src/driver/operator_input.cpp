@@ -7,7 +7,8 @@ namespace {
 
 constexpr std::size_t kFirstNumberWidth = 7;
 
-// An optional sign and at least one digit, nothing else.
+}  // namespace
+
 std::optional<long long> parse_signed_digits(std::string_view text) {
   std::size_t i = 0;
   bool negative = false;
@@ -16,16 +17,15 @@ std::optional<long long> parse_signed_digits(std::string_view text) {
     ++i;
   }
   if (i == text.size()) return std::nullopt;
+  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
   long long value = 0;
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
     value = 10 * value + (text[i] - '0');
-    if (value > INT_MAX) return std::nullopt;
+    if (value > limit) return std::nullopt;
   }
   return negative ? -value : value;
 }
-
-}  // namespace
 
 std::optional<std::string> read_reply_line(std::istream& in) {
   std::string line;

@@ -16,6 +16,9 @@ struct IntegerReply {
   InputProblem problem = InputProblem::kEndOfInput;
 };
 
+// An optional sign and digits, nothing else, within the 32-bit signed range.
+std::optional<long long> parse_signed_digits(std::string_view text);
+
 // The first number: the first seven characters of one line, blanks
 // ignored; an empty field is 0; otherwise an optional sign and digits.
 IntegerReply parse_first_number(std::string_view line);

@@ -75,6 +75,11 @@ void ProgressDisplay::run_finished(long long cifs_read, const RecordCounters& co
   at_row_start_ = true;
 }
 
+void ProgressDisplay::run_stopped() {
+  clear();
+  running_ = false;
+}
+
 void ProgressDisplay::clear() {
   if (shown_width_ == 0) return;
   terminal_ << '\r' << std::string(shown_width_, ' ') << '\r' << std::flush;

@@ -40,6 +40,7 @@ class ProgressDisplay final : public RunObserver {
   void cif_started(long long index, std::string_view number_text) override;
   void cif_finished(const RecordCounters& counters) override;
   void run_finished(long long cifs_read, const RecordCounters& counters) override;
+  void run_stopped() override;
 
   // Other text is about to reach the terminal: the line is cleared.
   void clear();

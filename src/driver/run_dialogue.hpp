@@ -1,16 +1,15 @@
-// Asking the operator for the run: the first number, the count, and
-// whether an existing summary file may be replaced.
+// Asking for the run: the first number and the count, from the operator's
+// replies or the command line's operands, and whether an existing summary
+// file may be replaced.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "driver/batch_driver.hpp"
+#include "driver/run_options.hpp"
 
 namespace cifsum {
-
-inline constexpr int kNumberWidth = 7;  // digits of a CIF's number text
 
 struct RunRequest {
   long long first = 0;      // number of the first CIF, 1000000 < first < 9999999
@@ -20,15 +19,24 @@ struct RunRequest {
   [[nodiscard]] std::string error_log_name() const { return number_text + ".err"; }
 };
 
-// The run the operator asks for, or the exit status when the dialogue ends
-// it (first number out of range, declined overwrite, unreadable reply).
+// The run asked for, or the exit status when the dialogue ends it (first
+// number out of range, a reply that cannot be read).
 struct DialogueResult {
   std::optional<RunRequest> run;
   int exit_status = kExitOk;
 };
-DialogueResult ask_for_run(const BatchStreams& streams, const std::filesystem::path& directory);
 
-// The number text of `number`: right-justified in seven characters.
-std::string number_text_of(long long number);
+// The two questions on the console, answered on standard input.
+DialogueResult ask_for_run(const BatchStreams& streams);
+// The same run given as operands (already checked).
+DialogueResult run_of_operands(const RunOperands& operands);
+
+// Whether the run may go on when its summary file exists already: asks the
+// dialogue's question, or follows -y or -n. The exit status when it may not.
+std::optional<int> confirm_overwrite(const BatchStreams& streams, const RunOptions& options,
+                                     const RunRequest& run, bool prompted);
+
+// 1000000 < number < 9999999.
+bool is_first_number_in_range(long long number);
 
 }  // namespace cifsum

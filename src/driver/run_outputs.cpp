@@ -1,75 +1,131 @@
 #include "driver/run_outputs.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstring>
 
 #include "common/file_error.hpp"
-#include "common/text.hpp"
-#include "driver/driver_messages.hpp"
 
 namespace cifsum {
 namespace {
 
-std::string system_reason() { return errno != 0 ? std::strerror(errno) : "input/output error"; }
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as any editor makes a file
 
-void open_output(std::ofstream& file, const std::filesystem::path& directory,
-                 const std::string& name) {
-  errno = 0;
-  file.open(directory / name, std::ios::binary | std::ios::trunc);
-  if (!file) throw FileError(name, system_reason());
+struct Opened {
+  int descriptor = -1;
+  bool created = false;  // the file did not exist before
+};
+
+// Opens `path` for writing without emptying it, making it when it is not
+// there.
+Opened open_for_writing(const std::filesystem::path& path, const std::string& name) {
+  Opened opened;
+  opened.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+  opened.created = opened.descriptor >= 0;
+  if (opened.descriptor < 0 && errno == EEXIST) {
+    opened.descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  }
+  if (opened.descriptor < 0) throw FileError(name, system_reason(errno));
+  return opened;
 }
 
-void check(const std::ofstream& file, const std::string& name) {
-  if (!file) throw FileError(name, system_reason());
+// Only a regular file can be emptied or cut back; a device such as
+// /dev/null is written as it is.
+bool is_regular(int descriptor) {
+  struct stat status {};
+  return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// Moves what a CIF wrote to `held` into `file`.
-void move_held(std::ostringstream& held, std::ofstream& file, const std::string& name) {
-  const std::string_view text = held.view();
-  errno = 0;
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  held.str(std::string());
-  check(file, name);
+void empty(int descriptor, const std::string& name) {
+  if (is_regular(descriptor) && ::ftruncate(descriptor, 0) != 0) {
+    throw FileError(name, system_reason(errno));
+  }
 }
 
 }  // namespace
 
 RunOutputs::RunOutputs(const std::filesystem::path& directory, std::string summary_name,
                        std::string error_log_name)
-    : summary_name_(std::move(summary_name)), error_log_name_(std::move(error_log_name)) {
-  open_output(summary_, directory, summary_name_);
-  open_output(error_log_, directory, error_log_name_);
+    : summary_name_(summary_name) {
+  summary_.name = std::move(summary_name);
+  error_log_.name = std::move(error_log_name);
+  const std::filesystem::path summary_path = directory / summary_.name;
+  const Opened summary = open_for_writing(summary_path, summary_.name);
+  summary_.descriptor = summary.descriptor;
+  try {
+    error_log_.descriptor =
+        open_for_writing(directory / error_log_.name, error_log_.name).descriptor;
+    empty(summary_.descriptor, summary_.name);
+    empty(error_log_.descriptor, error_log_.name);
+  } catch (const FileError&) {
+    ::close(summary_.descriptor);
+    summary_.descriptor = -1;
+    if (summary.created) ::unlink(summary_path.c_str());
+    if (error_log_.descriptor >= 0) ::close(error_log_.descriptor);
+    error_log_.descriptor = -1;
+    throw;
+  }
 }
 
-void RunOutputs::write_held(bool flush) {
-  move_held(held_summary_, summary_, summary_name_);
-  move_held(held_log_, error_log_, error_log_name_);
-  if (!flush) return;
-  errno = 0;
-  summary_.flush();
-  check(summary_, summary_name_);
-  errno = 0;
-  error_log_.flush();
-  check(error_log_, error_log_name_);
+RunOutputs::~RunOutputs() {
+  if (summary_.descriptor >= 0) ::close(summary_.descriptor);
+  if (error_log_.descriptor >= 0) ::close(error_log_.descriptor);
 }
 
-// The summary file is closed first; its name, upper-cased with the blank
-// after it, stands in the closing line.
-void RunOutputs::close(std::ostream& console) {
-  errno = 0;
-  summary_.close();
-  check(summary_, summary_name_);
-  std::string closing_name = summary_name_ + " ";
-  upper_case(closing_name.data(), static_cast<int>(closing_name.size()));
-  std::string closing(driver_messages::kClosingStart);
-  closing.append(closing_name);
-  closing.append(driver_messages::kClosingEnd);
-  const Sinks sinks = run_sinks(console);
-  log_message(sinks, "");
-  log_message(sinks, closing);
-  errno = 0;
-  error_log_.close();
-  check(error_log_, error_log_name_);
+bool RunOutputs::write_all(File& file, std::string_view text, int& error_number) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(file.descriptor, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_number = errno;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Both files back to the end of their last whole CIF, and the write
+// position with them.
+void RunOutputs::cut_back() noexcept {
+  for (File* file : {&summary_, &error_log_}) {
+    if (!is_regular(file->descriptor)) continue;
+    (void)::ftruncate(file->descriptor, file->committed);
+    (void)::lseek(file->descriptor, file->committed, SEEK_SET);
+  }
+}
+
+void RunOutputs::append(std::string_view summary, std::string_view log) {
+  int error_number = 0;
+  for (auto [file, text] : {std::pair{&summary_, summary}, std::pair{&error_log_, log}}) {
+    if (!write_all(*file, text, error_number)) {
+      cut_back();
+      throw FileError(file->name, system_reason(error_number));
+    }
+  }
+  summary_.committed += static_cast<long long>(summary.size());
+  error_log_.committed += static_cast<long long>(log.size());
+}
+
+void RunOutputs::note_in_log(std::string_view line) noexcept {
+  if (error_log_.descriptor < 0) return;
+  int error_number = 0;
+  if (write_all(error_log_, line, error_number) && write_all(error_log_, "\r\n", error_number)) {
+    error_log_.committed += static_cast<long long>(line.size() + 2);
+  } else {
+    cut_back();
+  }
+}
+
+void RunOutputs::close() {
+  for (File* file : {&summary_, &error_log_}) {
+    const int descriptor = file->descriptor;
+    file->descriptor = -1;
+    if (descriptor >= 0 && ::close(descriptor) != 0)
+      throw FileError(file->name, system_reason(errno));
+  }
 }
 
 }  // namespace cifsum

@@ -1,42 +1,51 @@
-// The two files of a run, the summary file and the error log: open from
-// just before the first CIF to the end of the run. What one CIF writes is
-// held in memory and reaches the files whole, once the CIF is done.
+// The two files of a run, the summary file and the error log, open from just
+// before the first CIF to the end of the run. They grow by whole CIFs: what
+// one CIF wrote is appended to both at once, and a write that fails cuts
+// both back to the end of the last CIF written whole, so that a reader of
+// either file never meets half a record.
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-
-#include "common/log.hpp"
+#include <string_view>
 
 namespace cifsum {
 
 class RunOutputs {
  public:
-  // Creates or replaces both files; FileError when one cannot be opened.
+  // Opens both files in `directory`, and only once both are open empties
+  // them: a file that cannot be opened leaves the other as it was (a summary
+  // file made for the occasion is removed again). FileError names the file.
   RunOutputs(const std::filesystem::path& directory, std::string summary_name,
              std::string error_log_name);
+  ~RunOutputs();
+  RunOutputs(const RunOutputs&) = delete;
+  RunOutputs& operator=(const RunOutputs&) = delete;
 
-  // Where a CIF's records and messages are held until write_held.
-  std::ostringstream& held_summary() { return held_summary_; }
-  std::ostringstream& held_log() { return held_log_; }
-  // The console and the error log itself, for the run's own lines.
-  [[nodiscard]] Sinks run_sinks(std::ostream& console) { return Sinks{console, error_log_}; }
+  // Appends one CIF's records and messages, written through to the system
+  // before it returns. On a failed write, both files are cut back to where
+  // they stood before, and FileError names the file and the reason.
+  void append(std::string_view summary, std::string_view log);
+  // The reason a run ends early, as the error log's last line: written where
+  // there is room for it whole, else not at all.
+  void note_in_log(std::string_view line) noexcept;
+  // Closes both files. FileError when the system reports a failure.
+  void close();
 
-  // Moves what is held into the files; with `flush`, everything written so
-  // far is then on disk. FileError when a write fails.
-  void write_held(bool flush);
-  // The closing lines, and both files closed. FileError when that fails.
-  void close(std::ostream& console);
+  [[nodiscard]] const std::string& summary_name() const { return summary_name_; }
 
  private:
+  struct File {
+    std::string name;
+    int descriptor = -1;
+    long long committed = 0;  // bytes of whole CIFs
+  };
+  static bool write_all(File& file, std::string_view text, int& error_number);
+  void cut_back() noexcept;
+
   std::string summary_name_;
-  std::string error_log_name_;
-  std::ofstream summary_;
-  std::ofstream error_log_;
-  std::ostringstream held_summary_;
-  std::ostringstream held_log_;
+  File summary_;
+  File error_log_;
 };
 
 }  // namespace cifsum

@@ -37,6 +37,17 @@ class RecordBuilder {
   void process_cif_text(std::string_view cif_name, std::string_view number_text,
                         std::string_view content);
 
+  // The block name a CIF starts with, kept from the CIF before (it shows in
+  // reader errors before the CIF's first block); see CifReader.
+  void carry_block_name(const NameText& name) { reader_.carry_block_name_(name); }
+  [[nodiscard]] const NameText& block_name() const { return reader_.block_name(); }
+  [[nodiscard]] bool carried_block_name_shown() const {
+    return reader_.carried_block_name_reported();
+  }
+
+  // Once a CIF is done: memory for CIFs larger than `bytes` is given back.
+  void release_memory_above(std::size_t bytes) { reader_.release_memory_above_(bytes); }
+
   [[nodiscard]] const RecordCounters& counters() const { return counters_; }
   [[nodiscard]] const RecordState& state() const { return state_; }
 

@@ -80,6 +80,12 @@ std::vector<DialogueCase> dialogue_cases() {
        0,
        kFirstPrompt + kCountPrompt + closing_console("9999998"),
        {{"9999998.txt", ""}, {"9999998.err", closing_log("9999998")}}},
+      {"the lowest 32-bit count reads none",
+       {},
+       "1234567\n-2147483648\n",
+       0,
+       kFirstPrompt + kCountPrompt + closing_console("1234567"),
+       {{"1234567.txt", ""}, {"1234567.err", closing_log("1234567")}}},
       {"only seven characters are read",
        {},
        "12345678\n0\n",
@@ -193,25 +199,6 @@ TEST(Dialogue, BadRepliesStopWithoutTouchingFiles) {
       EXPECT_EQ(read_file(dir / "1234567.txt"), "kept\r\n");
     }
   }
-}
-
-TEST(Dialogue, Arguments) {
-  TempDir dir;
-  for (const char* argument : {"--help", "-h"}) {
-    const auto help = run_program(CIFSUM_BINARY, dir.path(), "", argument);
-    EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("usage: cifsum", 0), 0u) << help.out;
-  }
-  const auto version = run_program(CIFSUM_BINARY, dir.path(), "", "--version");
-  EXPECT_EQ(version.exit_status, 0);
-  EXPECT_EQ(version.out.rfind("cifsum ", 0), 0u) << version.out;
-  for (const char* arguments : {"1234567", "--help extra", "-x"}) {
-    const auto bad = run_program(CIFSUM_BINARY, dir.path(), "1234567\n0\n", arguments);
-    EXPECT_EQ(bad.exit_status, 2) << arguments;
-    EXPECT_EQ(bad.out, "") << arguments;
-    EXPECT_NE(bad.err.find("usage: cifsum"), std::string::npos) << arguments;
-  }
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 const std::string kCifWithRecord =

@@ -327,8 +327,10 @@ TEST(HostileInput, DirectoryInPlaceOfACifEndsTheRunKeepingEarlierRecords) {
   EXPECT_NE(result.err.find("cifsum: 1234568.cif: Is a directory"), std::string::npos)
       << result.err;
   EXPECT_EQ(read_file(dir / "1234567.txt"), good_record("1234567"));
+  // The reason the run ended closes the error log.
   EXPECT_EQ(split_log(read_file(dir / "1234567.err")),
-            good_cif_log("1234567") + reading("1234568"));
+            good_cif_log("1234567") + reading("1234568") +
+                std::vector<std::string>{"cifsum: 1234568.cif: Is a directory"});
 }
 
 // A CIF with no end (here /dev/zero) outgrows the memory: the run ends as
@@ -350,7 +352,8 @@ TEST(HostileInput, EndlessCifEndsTheRunWithStatus1) {
       << result.err;
   EXPECT_EQ(read_file(dir / "1234567.txt"), good_record("1234567"));
   EXPECT_EQ(split_log(read_file(dir / "1234567.err")),
-            good_cif_log("1234567") + reading("1234568"));
+            good_cif_log("1234567") + reading("1234568") +
+                std::vector<std::string>{"cifsum: 1234568.cif: Cannot allocate memory"});
 }
 
 // Binary junk, an unclosed quote, a miscounted loop and a text field that

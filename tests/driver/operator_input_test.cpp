@@ -51,6 +51,10 @@ TEST(OperatorInput, CountIsTheFirstItemOfTheFirstNonBlankLine) {
       {"3x\n", {}, InputProblem::kNotAnInteger},
       {",\n", {}, InputProblem::kNotAnInteger},
       {"99999999999\n", {}, InputProblem::kNotAnInteger},
+      {"2147483647\n", 2147483647, {}},
+      {"2147483648\n", {}, InputProblem::kNotAnInteger},
+      {"-2147483648\n", -2147483648LL, {}},
+      {"-2147483649\n", {}, InputProblem::kNotAnInteger},
       {"", {}, InputProblem::kEndOfInput},
       {"\n  \n", {}, InputProblem::kEndOfInput},
   };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run_options_for.hpp"
 #include "driver/terminal_screen.hpp"
 #include "support/temp_dir.hpp"
 
@@ -261,7 +262,9 @@ TEST(ProgressDisplay, RunOnTheExamplesChangesNeitherConsoleNorFiles) {
   std::istringstream plain_in(replies);
   std::ostringstream plain_console;
   std::ostringstream plain_errors;
-  ASSERT_EQ(run_batch({plain_in, plain_console, plain_errors}, plain_dir.path()), kExitOk);
+  ASSERT_EQ(
+      run_batch({plain_in, plain_console, plain_errors}, testing::options_in(plain_dir.path())),
+      kExitOk);
 
   testing::TempDir dir;
   copy_examples(dir);
@@ -269,7 +272,8 @@ TEST(ProgressDisplay, RunOnTheExamplesChangesNeitherConsoleNorFiles) {
   std::istringstream in(replies);
   TerminalTextBuffer errors_buffer(*t.screen.rdbuf(), t.display);
   std::ostream errors(&errors_buffer);
-  ASSERT_EQ(run_batch({in, t.console, errors}, dir.path(), &t.display), kExitOk);
+  ASSERT_EQ(run_batch({in, t.console, errors}, testing::options_in(dir.path()), &t.display),
+            kExitOk);
   t.console.flush();
 
   EXPECT_EQ(terminal_screen(t.screen.str()),

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "driver/batch_driver.hpp"
+#include "driver/run_options_for.hpp"
 #include "support/temp_dir.hpp"
 
 namespace cifsum {
@@ -110,7 +111,8 @@ TEST(RunOutput, NothingOfACifReachesTheFilesBeforeItIsDone) {
   std::ostream console(&watcher);
   std::istringstream in("1234567\n3\n");
   std::ostringstream diagnostics;
-  ASSERT_EQ(run_batch({in, console, diagnostics}, dir.path()), kExitOk) << diagnostics.str();
+  ASSERT_EQ(run_batch({in, console, diagnostics}, testing::options_in(dir.path())), kExitOk)
+      << diagnostics.str();
 
   const std::string first_records = good_record("1234567");
   const std::string first_log = reading_log("1234567") + block_log("first");

@@ -42,7 +42,7 @@ run_examples "$build_binary" "$scratch/expected"
 # cmake --install into a prefix of its own.
 cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
 ls "$scratch"/prefix/share/man/man1/cifsum.1* >/dev/null 2>&1 || fail "no manual page under share/man/man1"
-[ "$("$scratch/prefix/bin/cifsum" --version)" = "cifsum $version" ] || fail "installed --version"
+[ "$("$scratch/prefix/bin/cifsum" --version | head -n 1)" = "cifsum $version" ] || fail "installed --version"
 run_examples "$scratch/prefix/bin/cifsum" "$scratch/from-prefix"
 same_run "$scratch/from-prefix" "$scratch/expected" "cmake --install"
 
@@ -62,7 +62,7 @@ dpkg-deb -x "$deb" "$scratch/root"
 [ -x "$scratch/root/usr/bin/cifsum" ] || fail "no usr/bin/cifsum in the package"
 [ -f "$scratch/root/usr/share/man/man1/cifsum.1.gz" ] || [ -f "$scratch/root/usr/share/man/man1/cifsum.1" ] ||
   fail "no manual page in the package"
-[ "$("$scratch/root/usr/bin/cifsum" --version)" = "cifsum $version" ] || fail "packaged --version"
+[ "$("$scratch/root/usr/bin/cifsum" --version | head -n 1)" = "cifsum $version" ] || fail "packaged --version"
 run_examples "$scratch/root/usr/bin/cifsum" "$scratch/from-package"
 same_run "$scratch/from-package" "$scratch/expected" "dpkg-deb -x"
 

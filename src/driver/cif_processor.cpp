@@ -1,0 +1,69 @@
+#include "driver/cif_processor.hpp"
+
+#include <cerrno>
+#include <new>
+#include <string>
+
+#include "common/file_error.hpp"
+#include "common/fixed_format.hpp"
+
+namespace cifsum {
+namespace {
+
+constexpr int kNumberWidth = 7;
+
+// Empties `stream` and returns what it held.
+std::string take(std::ostringstream& stream) {
+  std::string text = std::move(stream).str();
+  stream.str(std::string());
+  return text;
+}
+
+}  // namespace
+
+std::string number_text_of(long long number) { return format_integer(number, kNumberWidth); }
+
+CifProcessor::CifProcessor(const std::filesystem::path& directory, std::ostream* live_console)
+    : builder_(Sinks{live_console != nullptr ? *live_console : console_, log_}, summary_,
+               directory) {}
+
+CifOutcome CifProcessor::process(long long number, const NameText& carried_block_name) {
+  CifOutcome outcome;
+  outcome.number = number;
+  outcome.carried_block_name = carried_block_name;
+  outcome.block_name = carried_block_name;
+  // Past 9999999 the number no longer fits its seven characters: there is
+  // no such CIF.
+  if (number > kLastNumber) return outcome;
+  const std::string number_text = number_text_of(number);
+  const std::string cif_name = number_text + ".cif";
+  builder_.carry_block_name(carried_block_name);
+  const RecordCounters before = builder_.counters();
+  try {
+    // The CIF is looked for by opening it.
+    if (!builder_.open_cif(cif_name)) return outcome;
+    outcome.kind = CifOutcome::Kind::kRead;
+    builder_.process_opened_cif(cif_name, number_text);
+  } catch (const FileError& error) {
+    outcome.kind = CifOutcome::Kind::kUnreadable;
+    outcome.failed_file = error.file();
+    outcome.failure_reason = error.reason();
+  } catch (const std::bad_alloc&) {
+    // A CIF too large for the memory, or one without an end (a link to
+    // /dev/zero), cannot be read: the run ends as for any unreadable file.
+    outcome.kind = CifOutcome::Kind::kUnreadable;
+    outcome.failed_file = cif_name;
+    outcome.failure_reason = system_reason(ENOMEM);
+  }
+  outcome.console = take(console_);
+  outcome.summary = take(summary_);
+  outcome.log = take(log_);
+  outcome.counts.blocks = builder_.counters().blocks - before.blocks;
+  outcome.counts.records_written = builder_.counters().records_written - before.records_written;
+  outcome.carried_block_name_shown = builder_.carried_block_name_shown();
+  outcome.block_name = builder_.block_name();
+  builder_.release_memory_above(kept_memory_);
+  return outcome;
+}
+
+}  // namespace cifsum

@@ -1,0 +1,162 @@
+#include "driver/command_line.hpp"
+
+#include <getopt.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "driver/operator_input.hpp"
+#include "driver/run_dialogue.hpp"
+
+namespace cifsum {
+namespace {
+
+constexpr const char* kShortOptions = ":ynC:kj:ahV";
+
+// The long options and what each stands for as a short one.
+constexpr option kLongOptions[] = {
+    {"overwrite", no_argument, nullptr, 'y'},
+    {"no-overwrite", no_argument, nullptr, 'n'},
+    {"directory", required_argument, nullptr, 'C'},
+    {"keep-going", no_argument, nullptr, 'k'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"aliases", no_argument, nullptr, 'a'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The cores this process may run on, at least 1.
+int cores_available() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return std::max(1, CPU_COUNT(&cores));
+}
+
+CommandLine usage_error(std::string error) {
+  CommandLine line;
+  line.action = CommandLine::Action::kUsageError;
+  line.error = std::move(error);
+  return line;
+}
+
+// The option getopt_long could not take, as the user wrote it: a long one
+// as it stands (without any "=value"), a short one as a dash and its letter.
+std::string offending_option(char* const argv[], int index, int short_option) {
+  const std::string_view last = index >= 1 ? argv[index - 1] : "";
+  if (last.starts_with("--") || short_option == 0)
+    return std::string(last.substr(0, last.find('=')));
+  return std::string("-") + static_cast<char>(short_option);
+}
+
+// FIRST COUNT: integers, the first one within the range of numbers.
+std::optional<std::string> take_operands(const std::vector<std::string_view>& operands,
+                                         RunOptions& options) {
+  if (operands.empty()) return std::nullopt;
+  if (operands.size() != 2) return "give both FIRST and COUNT, or neither";
+  const auto first = parse_signed_digits(operands[0]);
+  if (!first) return "not an integer: " + std::string(operands[0]);
+  if (!is_first_number_in_range(*first)) {
+    return "the first number must lie between 1000000 and 9999999, both excluded: " +
+           std::string(operands[0]);
+  }
+  const auto count = parse_signed_digits(operands[1]);
+  if (!count) return "not an integer: " + std::string(operands[1]);
+  options.operands = RunOperands{*first, *count};
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char* const argv[]) {
+  CommandLine line;
+  line.options.jobs = cores_available();
+  bool overwrite_given = false;
+  opterr = 0;  // the messages are ours
+  optind = 0;  // a fresh scan, also when called more than once
+  for (;;) {
+    const int option = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case 'y':
+      case 'n': {
+        const Overwrite wanted = option == 'y' ? Overwrite::kAlways : Overwrite::kNever;
+        if (overwrite_given && line.options.overwrite != wanted) {
+          return usage_error("-y (--overwrite) and -n (--no-overwrite) exclude each other");
+        }
+        line.options.overwrite = wanted;
+        overwrite_given = true;
+        break;
+      }
+      case 'C':
+        if (*optarg == '\0') return usage_error("-C needs a directory");
+        line.options.directory = optarg;
+        break;
+      case 'k':
+        line.options.keep_going = true;
+        break;
+      case 'j': {
+        const auto jobs = parse_signed_digits(optarg);
+        if (!jobs || *jobs < kMinJobs || *jobs > kMaxJobs) {
+          return usage_error("-j needs a number of jobs from 1 to 1024: " + std::string(optarg));
+        }
+        line.options.jobs = static_cast<int>(*jobs);
+        break;
+      }
+      case 'a':
+        line.options.aliases = true;
+        break;
+      case 'h':
+        line.action = CommandLine::Action::kHelp;
+        return line;
+      case 'V':
+        line.action = CommandLine::Action::kVersion;
+        return line;
+      case ':':
+        return usage_error("option " + offending_option(argv, optind, optopt) + " needs a value");
+      default:
+        return usage_error("unknown option " + offending_option(argv, optind, optopt));
+    }
+  }
+  const std::vector<std::string_view> operands(argv + std::min(optind, argc), argv + argc);
+  if (const auto error = take_operands(operands, line.options)) return usage_error(*error);
+  return line;
+}
+
+std::string help_text() {
+  return "usage: cifsum [OPTION]... [FIRST COUNT]\n"
+         "\n"
+         "Reads the consecutively numbered CIFs FIRST.cif, FIRST+1.cif, ... (COUNT numbers,\n"
+         "seven digits each) and writes one summary line per usable data block to FIRST.txt\n"
+         "and every message to FIRST.err and the console. Without FIRST and COUNT it asks\n"
+         "for them on standard input, as it does without any option.\n"
+         "\n"
+         "  -y, --overwrite        replace an existing FIRST.txt without asking\n"
+         "  -n, --no-overwrite     never replace an existing FIRST.txt: stop with status 1\n"
+         "  -C, --directory=DIR    look for the CIFs and PDFs and write the outputs in DIR\n"
+         "  -k, --keep-going       a missing number does not end the run: it is reported\n"
+         "                         and the next number is tried, up to COUNT numbers\n"
+         "  -j, --jobs=N           read and summarise CIFs with N threads (default: one per\n"
+         "                         core); the output is the same for every N\n"
+         "  -a, --aliases          look for a data name the block lacks under its newer\n"
+         "                         names (_cell.length_a, _space_group_name_H-M_alt, ...)\n"
+         "  -h, --help             this text\n"
+         "  -V, --version          the version and the licence\n"
+         "  --                     ends the options\n"
+         "\n"
+         "Exit status: 0 done (also when the dialogue declines), 1 a file or the console\n"
+         "could not be opened, read or written, 2 bad arguments or replies, 128+N stopped by\n"
+         "signal N (SIGINT 130, SIGTERM 143, SIGHUP 129). See cifsum(1).\n";
+}
+
+std::string version_text() {
+  return "cifsum " CIFSUM_VERSION
+         "\n"
+         "Copyright (c) 2026 the cifsum developers\n"
+         "License: MIT <https://opensource.org/licenses/MIT>. This is free software: you may\n"
+         "use, change and pass it on; there is NO WARRANTY.\n";
+}
+
+}  // namespace cifsum

@@ -1,0 +1,102 @@
+#include "driver/parallel_reader.hpp"
+
+#include <chrono>
+#include <system_error>
+
+#include "driver/cif_processor.hpp"
+
+namespace cifsum {
+namespace {
+
+// How often a waiting caller asks whether to give up.
+constexpr std::chrono::milliseconds kPollInterval{20};
+
+// The size of the CIF numbered `number` as the file system tells it; 0 for
+// none (it is missing, or cannot be read: the worker finds out which).
+std::size_t cif_size(const std::filesystem::path& directory, long long number) {
+  if (number > kLastNumber) return 0;
+  std::error_code unknown;
+  const std::uintmax_t size =
+      std::filesystem::file_size(directory / (number_text_of(number) + ".cif"), unknown);
+  return unknown ? 0 : static_cast<std::size_t>(size);
+}
+
+}  // namespace
+
+ParallelReader::ParallelReader(std::filesystem::path directory, long long first, long long count,
+                               ReadAhead limits)
+    : directory_(std::move(directory)), first_(first), count_(count), limits_(limits) {
+  workers_.reserve(static_cast<std::size_t>(limits_.jobs));
+  for (int i = 0; i < limits_.jobs; ++i) workers_.emplace_back([this] { work(); });
+}
+
+ParallelReader::~ParallelReader() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  may_read_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+bool ParallelReader::take_ticket(long long& index) {
+  std::unique_lock lock(mutex_);
+  may_read_.wait(lock, [this] {
+    return stopping_ || next_ticket_ >= count_ || next_ticket_ < next_out_ + limits_.window;
+  });
+  if (stopping_ || next_ticket_ >= count_) return false;
+  index = next_ticket_++;
+  return true;
+}
+
+void ParallelReader::reserve_bytes(long long index, std::size_t bytes) {
+  std::unique_lock lock(mutex_);
+  may_read_.wait(lock, [&] {
+    return stopping_ || index == next_out_ || held_bytes_ + bytes <= limits_.byte_budget;
+  });
+  held_bytes_ += bytes;
+}
+
+void ParallelReader::work() {
+  CifProcessor processor(directory_, nullptr);
+  // A worker keeps the memory of CIFs up to its share of the budget, and
+  // gives back that of larger ones.
+  processor.keep_memory_up_to(limits_.byte_budget / static_cast<std::size_t>(limits_.jobs));
+  long long index = 0;
+  while (take_ticket(index)) {
+    const long long number = first_ + index;
+    const std::size_t bytes = cif_size(directory_, number);
+    reserve_bytes(index, bytes);
+    // The block name a CIF starts with is its predecessor's, unknown here:
+    // a blank one is assumed, and the rare CIF that shows it is read again
+    // in turn with the right one (see run_in_parallel).
+    CifOutcome outcome = processor.process(number, NameText());
+    {
+      const std::lock_guard lock(mutex_);
+      held_bytes_ = held_bytes_ - bytes + outcome.held_bytes();
+      ready_.emplace(index, std::move(outcome));
+    }
+    done_one_.notify_all();
+    may_read_.notify_all();
+  }
+}
+
+std::optional<CifOutcome> ParallelReader::next(const std::function<bool()>& give_up) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    const auto found = ready_.find(next_out_);
+    if (found != ready_.end()) {
+      CifOutcome outcome = std::move(found->second);
+      ready_.erase(found);
+      held_bytes_ -= outcome.held_bytes();
+      ++next_out_;
+      lock.unlock();
+      may_read_.notify_all();
+      return outcome;
+    }
+    if (give_up()) return std::nullopt;
+    done_one_.wait_for(lock, kPollInterval);
+  }
+}
+
+}  // namespace cifsum

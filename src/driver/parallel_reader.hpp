@@ -1,0 +1,65 @@
+// Reads and summarises the numbers of a run with several worker threads,
+// and hands out their outcomes strictly in number order. Workers run ahead
+// of the number written last by at most a window of CIFs and a budget of
+// bytes held, so that memory stays bounded whatever the count and the size
+// of the CIFs; the next number to be written is always let through.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "driver/cif_outcome.hpp"
+
+namespace cifsum {
+
+struct ReadAhead {
+  int jobs = 2;                                      // worker threads
+  long long window = 8;                              // CIFs read ahead of the one written last
+  std::size_t byte_budget = std::size_t{256} << 20;  // CIF text and outcomes held at once
+};
+
+class ParallelReader {
+ public:
+  ParallelReader(std::filesystem::path directory, long long first, long long count,
+                 ReadAhead limits);
+  // Stops the workers: each finishes the CIF it holds, and all are joined.
+  ~ParallelReader();
+  ParallelReader(const ParallelReader&) = delete;
+  ParallelReader& operator=(const ParallelReader&) = delete;
+
+  // The outcome of the next number, once a worker has it; none when
+  // `give_up` says so first (it is asked now and then while waiting).
+  std::optional<CifOutcome> next(const std::function<bool()>& give_up);
+
+ private:
+  void work();
+  // Takes the next number to read, waiting for the window; false when
+  // there is none left or the reader stops.
+  bool take_ticket(long long& index);
+  // Waits until `bytes` more fit the budget, or the number is next in line.
+  void reserve_bytes(long long index, std::size_t bytes);
+
+  std::filesystem::path directory_;
+  long long first_;
+  long long count_;
+  ReadAhead limits_;
+
+  std::mutex mutex_;
+  std::condition_variable may_read_;  // a worker may take a number or bytes
+  std::condition_variable done_one_;  // an outcome is ready
+  long long next_ticket_ = 0;         // index (0-based) of the next number to hand to a worker
+  long long next_out_ = 0;            // index of the next outcome to hand out
+  std::size_t held_bytes_ = 0;        // CIF text being read and outcomes waiting
+  bool stopping_ = false;
+  std::map<long long, CifOutcome> ready_;  // outcomes by index, waiting for their turn
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace cifsum

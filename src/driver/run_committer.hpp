@@ -1,0 +1,59 @@
+// Writes the outcomes of a run's numbers strictly in number order: each
+// CIF's console lines, then its records and messages, which reach the files
+// whole and are flushed before the next CIF's. Notes why the run ends and
+// writes its last lines.
+#pragma once
+
+#include <string>
+
+#include "driver/batch_driver.hpp"
+#include "driver/cif_outcome.hpp"
+#include "driver/run_options.hpp"
+#include "driver/run_outputs.hpp"
+#include "driver/stop_request.hpp"
+
+namespace cifsum {
+
+class RunCommitter {
+ public:
+  // The run's numbers start at `first`.
+  RunCommitter(const BatchStreams& streams, RunOutputs& outputs, const RunOptions& options,
+               RunObserver* observer, const StopRequest* stop, long long first);
+
+  // Writes the outcome of the next number. False when the run ends with it:
+  // a missing number without -k, a CIF that cannot be read, a failed write,
+  // or a stop request, which drops the outcome unwritten.
+  bool commit(const CifOutcome& outcome);
+  // True once a signal has asked the run to stop.
+  [[nodiscard]] bool stop_requested() const { return stop_ != nullptr && stop_->signal() != 0; }
+  // The block name the next CIF starts with.
+  [[nodiscard]] const NameText& carried_block_name() const { return carried_block_name_; }
+
+  // The closing lines after a run that went to its end, or else the reason
+  // it ended, in the error log and on standard error. The exit status.
+  int finish(const std::string& summary_name);
+
+ private:
+  void write_console(std::string_view text);
+  void commit_missing(const CifOutcome& outcome);
+  bool commit_read(const CifOutcome& outcome);
+  void fail(std::string file, std::string reason);
+  int finish_early();
+
+  const BatchStreams& streams_;
+  RunOutputs& outputs_;
+  const RunOptions& options_;
+  RunObserver* observer_;
+  const StopRequest* stop_;
+  NameText carried_block_name_;  // blank at the start of the run
+  long long cifs_read_ = 0;
+  RecordCounters totals_;
+  long long last_written_ = 0;  // the last number whose outcome was written, 0 for none
+  long long next_number_ = 0;   // the number the next outcome is for
+  int console_error_ = 0;       // errno of a failed console write, 0 while none
+  bool failed_ = false;
+  std::string failed_file_;
+  std::string failure_reason_;
+};
+
+}  // namespace cifsum

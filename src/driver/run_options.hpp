@@ -1,0 +1,32 @@
+// How a run is asked for beyond the dialogue: what the command line sets.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace cifsum {
+
+// What to do when the summary file exists already.
+enum class Overwrite {
+  kAsk,     // the dialogue's question
+  kAlways,  // -y: replace it
+  kNever,   // -n: leave it and stop
+};
+
+// The first number and the count given as operands.
+struct RunOperands {
+  long long first = 0;  // 1000000 < first < 9999999
+  long long count = 0;  // any 32-bit signed integer; below 1 reads none
+};
+
+struct RunOptions {
+  Overwrite overwrite = Overwrite::kAsk;
+  std::filesystem::path
+      directory;            // where the CIFs and the outputs are; empty: the working directory
+  bool keep_going = false;  // a missing number does not end the run
+  int jobs = 1;             // threads that read and summarise CIFs
+  bool aliases = false;     // data names not in a block are looked for under newer names
+  std::optional<RunOperands> operands;  // none: ask the two questions
+};
+
+}  // namespace cifsum

@@ -1,0 +1,178 @@
+// The command line: every option, their combinations and misuse, "--" and
+// the operands, as parse_command_line reads them; then the built tool's
+// answers to --help, --version and a usage error.
+#include "driver/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace cifsum {
+namespace {
+
+using Action = CommandLine::Action;
+constexpr int kDefaultJobs = -1;  // in a case: whatever the cores give
+
+// What a command line must give.
+struct Expected {
+  Action action = Action::kRun;
+  std::string error;  // kUsageError: the start of the message
+  RunOptions options;
+};
+
+using Change = std::function<void(RunOptions&)>;
+
+Expected run(std::initializer_list<Change> changes = {}) {
+  Expected expected;
+  expected.options.jobs = kDefaultJobs;
+  for (const Change& change : changes) change(expected.options);
+  return expected;
+}
+Expected usage(std::string error) { return {Action::kUsageError, std::move(error), {}}; }
+Expected help() { return {Action::kHelp, "", {}}; }
+Expected version() { return {Action::kVersion, "", {}}; }
+
+Change overwrite(Overwrite value) {
+  return [value](RunOptions& o) { o.overwrite = value; };
+}
+Change directory(const char* value) {
+  return [value](RunOptions& o) { o.directory = value; };
+}
+Change keep_going() {
+  return [](RunOptions& o) { o.keep_going = true; };
+}
+Change jobs(int value) {
+  return [value](RunOptions& o) { o.jobs = value; };
+}
+Change aliases() {
+  return [](RunOptions& o) { o.aliases = true; };
+}
+Change operands(long long first, long long count) {
+  return [first, count](RunOptions& o) { o.operands = RunOperands{first, count}; };
+}
+
+CommandLine parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "cifsum");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return parse_command_line(static_cast<int>(arguments.size()), argv.data());
+}
+
+TEST(CommandLine, TableOfCases) {
+  const std::pair<std::vector<std::string>, Expected> cases[] = {
+      {{}, run()},
+      {{"1234567", "10"}, run({operands(1234567, 10)})},
+      {{"-y", "1234567", "0"}, run({overwrite(Overwrite::kAlways), operands(1234567, 0)})},
+      {{"--overwrite"}, run({overwrite(Overwrite::kAlways)})},
+      {{"-n"}, run({overwrite(Overwrite::kNever)})},
+      {{"--no-overwrite", "-n"}, run({overwrite(Overwrite::kNever)})},
+      {{"-y", "-n"}, usage("-y (--overwrite) and -n")},
+      {{"-C", "runs/a"}, run({directory("runs/a")})},
+      {{"--directory=runs/b"}, run({directory("runs/b")})},
+      {{"--directory", "runs/c"}, run({directory("runs/c")})},
+      {{"-C"}, usage("option -C needs a value")},
+      {{"-C", ""}, usage("-C needs a directory")},
+      {{"-k", "-a"}, run({keep_going(), aliases()})},
+      {{"--keep-going", "--aliases"}, run({keep_going(), aliases()})},
+      {{"-j", "1"}, run({jobs(1)})},
+      {{"-j8"}, run({jobs(8)})},
+      {{"--jobs=1024"}, run({jobs(1024)})},
+      {{"-j", "0"}, usage("-j needs a number of jobs from 1 to 1024: 0")},
+      {{"-j", "1025"}, usage("-j needs a number of jobs")},
+      {{"--jobs=four"}, usage("-j needs a number of jobs")},
+      {{"--jobs"}, usage("option --jobs needs a value")},
+      {{"-ykj", "3", "1234567", "5"},
+       run({overwrite(Overwrite::kAlways), keep_going(), jobs(3), operands(1234567, 5)})},
+      {{"1234567", "5", "-k"}, run({keep_going(), operands(1234567, 5)})},
+      {{"-h"}, help()},
+      {{"--help", "extra"}, help()},
+      {{"-V"}, version()},
+      {{"--version"}, version()},
+      {{"-x"}, usage("unknown option -x")},
+      {{"--frobnicate"}, usage("unknown option --frobnicate")},
+      {{"1234567"}, usage("give both FIRST and COUNT")},
+      {{"1234567", "1", "2"}, usage("give both FIRST and COUNT")},
+      {{"12x4567", "1"}, usage("not an integer: 12x4567")},
+      {{"1234567", "many"}, usage("not an integer: many")},
+      {{"1000000", "1"}, usage("the first number must lie between")},
+      {{"9999999", "1"}, usage("the first number must lie between")},
+      {{"12345678", "1"}, usage("the first number must lie between")},
+      {{"--", "1000001", "-2147483648"}, run({operands(1000001, -2147483648LL)})},
+      // Without "--" a negative count reads as options.
+      {{"1000001", "-1"}, usage("unknown option -1")},
+      {{"9999998", "2147483648"}, usage("not an integer: 2147483648")},
+      // After "--" everything is an operand, a negative count included.
+      {{"-k", "--", "1234567", "-3"}, run({keep_going(), operands(1234567, -3)})},
+      {{"--", "-k"}, usage("give both FIRST and COUNT")},
+  };
+  for (const auto& [arguments, expected] : cases) {
+    std::string what;
+    for (const std::string& argument : arguments) what += "[" + argument + "] ";
+    SCOPED_TRACE(what);
+    const CommandLine line = parse(arguments);
+    ASSERT_EQ(line.action, expected.action) << line.error;
+    if (expected.action == Action::kUsageError) {
+      EXPECT_EQ(line.error.rfind(expected.error, 0), 0u) << line.error;
+    }
+    if (expected.action != Action::kRun) continue;
+    const RunOptions& o = line.options;
+    const RunOptions& e = expected.options;
+    EXPECT_EQ(o.overwrite, e.overwrite);
+    EXPECT_EQ(o.directory, e.directory);
+    EXPECT_EQ(o.keep_going, e.keep_going);
+    EXPECT_EQ(o.aliases, e.aliases);
+    if (e.jobs == kDefaultJobs) {
+      EXPECT_GE(o.jobs, 1);
+    } else {
+      EXPECT_EQ(o.jobs, e.jobs);
+    }
+    ASSERT_EQ(o.operands.has_value(), e.operands.has_value());
+    if (e.operands) {
+      EXPECT_EQ(o.operands->first, e.operands->first);
+      EXPECT_EQ(o.operands->count, e.operands->count);
+    }
+  }
+}
+
+// The built tool: help and version on standard output with status 0, a
+// usage error on standard error with status 2, and no file in either case.
+TEST(CommandLine, ToolAnswersHelpVersionAndMisuse) {
+  testing::TempDir dir;
+  for (const char* argument : {"--help", "-h"}) {
+    const auto help = testing::run_program(CIFSUM_BINARY, dir.path(), "", argument);
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.rfind("usage: cifsum [OPTION]... [FIRST COUNT]\n", 0), 0u) << help.out;
+    for (const char* option : {"--overwrite", "--no-overwrite", "--directory=DIR", "--keep-going",
+                               "--jobs=N", "--aliases", "--help", "--version"}) {
+      EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+  }
+  for (const char* argument : {"--version", "-V"}) {
+    const auto version = testing::run_program(CIFSUM_BINARY, dir.path(), "", argument);
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(
+        version.out.rfind(
+            "cifsum " CIFSUM_PROJECT_VERSION "\nCopyright (c) 2026 the cifsum developers\n", 0),
+        0u)
+        << version.out;
+    EXPECT_NE(version.out.find("License: MIT"), std::string::npos) << version.out;
+  }
+  for (const char* arguments : {"1234567", "-x", "-j 0 1234567 1", "1000000 1"}) {
+    const auto bad = testing::run_program(CIFSUM_BINARY, dir.path(), "1234567\n0\n", arguments);
+    EXPECT_EQ(bad.exit_status, 2) << arguments;
+    EXPECT_EQ(bad.out, "") << arguments;
+    EXPECT_NE(bad.err.find("usage: cifsum"), std::string::npos) << arguments;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace cifsum
