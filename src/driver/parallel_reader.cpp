@@ -1,5 +1,6 @@
 #include "driver/parallel_reader.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -46,6 +47,7 @@ bool ParallelReader::take_ticket(long long& index) {
   });
   if (stopping_ || next_ticket_ >= count_) return false;
   index = next_ticket_++;
+  peak_cifs_ahead_ = std::max(peak_cifs_ahead_, next_ticket_ - next_out_);
   return true;
 }
 
@@ -55,6 +57,7 @@ void ParallelReader::reserve_bytes(long long index, std::size_t bytes) {
     return stopping_ || index == next_out_ || held_bytes_ + bytes <= limits_.byte_budget;
   });
   held_bytes_ += bytes;
+  peak_held_bytes_ = std::max(peak_held_bytes_, held_bytes_);
 }
 
 void ParallelReader::work() {
@@ -74,11 +77,22 @@ void ParallelReader::work() {
     {
       const std::lock_guard lock(mutex_);
       held_bytes_ = held_bytes_ - bytes + outcome.held_bytes();
+      peak_held_bytes_ = std::max(peak_held_bytes_, held_bytes_);
       ready_.emplace(index, std::move(outcome));
     }
     done_one_.notify_all();
     may_read_.notify_all();
   }
+}
+
+std::size_t ParallelReader::peak_held_bytes() {
+  const std::lock_guard lock(mutex_);
+  return peak_held_bytes_;
+}
+
+long long ParallelReader::peak_cifs_ahead() {
+  const std::lock_guard lock(mutex_);
+  return peak_cifs_ahead_;
 }
 
 std::optional<CifOutcome> ParallelReader::next(const std::function<bool()>& give_up) {

@@ -38,6 +38,10 @@ class ParallelReader {
   // `give_up` says so first (it is asked now and then while waiting).
   std::optional<CifOutcome> next(const std::function<bool()>& give_up);
 
+  // The most bytes and CIFs that were held at once, for tests and tools.
+  [[nodiscard]] std::size_t peak_held_bytes();
+  [[nodiscard]] long long peak_cifs_ahead();
+
  private:
   void work();
   // Takes the next number to read, waiting for the window; false when
@@ -57,6 +61,8 @@ class ParallelReader {
   long long next_ticket_ = 0;         // index (0-based) of the next number to hand to a worker
   long long next_out_ = 0;            // index of the next outcome to hand out
   std::size_t held_bytes_ = 0;        // CIF text being read and outcomes waiting
+  std::size_t peak_held_bytes_ = 0;
+  long long peak_cifs_ahead_ = 0;     // tickets handed out past the next outcome
   bool stopping_ = false;
   std::map<long long, CifOutcome> ready_;  // outcomes by index, waiting for their turn
   std::vector<std::thread> workers_;
