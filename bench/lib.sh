@@ -11,13 +11,23 @@ bench_build_release() {
   cifsum=$(pwd)/build-release/src/driver/cifsum
 }
 
-# Compiles bench/read_floor.cpp into build-release/bench; sets $read_floor.
-bench_build_floor() {
+# bench_compile NAME SOURCE...: build-release/bench/NAME from the sources
+# (and the headers beside them), when it is missing or older than they are.
+bench_compile() {
+  local name=$1 binary=build-release/bench/$1 source stale=0
+  shift
   mkdir -p build-release/bench
+  [ -x "$binary" ] || stale=1
+  for source in "$@" $(dirname "$1")/*.hpp; do
+    [ ! -e "$source" ] || [ ! "$source" -nt "$binary" ] || stale=1
+  done
+  [ "$stale" = 0 ] || ${CXX:-g++} -std=c++20 -O2 -o "$binary" "$@"
+}
+
+# Compiles bench/read_floor.cpp; sets $read_floor.
+bench_build_floor() {
+  bench_compile read_floor bench/read_floor.cpp
   read_floor=$(pwd)/build-release/bench/read_floor
-  if [ ! -x "$read_floor" ] || [ bench/read_floor.cpp -nt "$read_floor" ]; then
-    ${CXX:-g++} -O2 -o "$read_floor" bench/read_floor.cpp
-  fi
 }
 
 # bench_make_run COUNT DIR: COUNT CIFs numbered from 3000001 in DIR, from
