@@ -36,20 +36,26 @@ differs=()
 for part in stdout stderr status; do
   cmp -s "$case/old.$part" "$case/new.$part" || differs+=("$part")
 done
-old_files=$(cd "$case/old" && find . -type f | sort)
-new_files=$(cd "$case/new" && find . -type f | sort)
-[ "$old_files" = "$new_files" ] || differs+=("file list")
-while read -r file; do
-  [ -n "$file" ] && [ -f "$case/new/$file" ] || continue
-  cmp -s "$case/old/$file" "$case/new/$file" || differs+=("${file#./}")
-done <<<"$old_files"
+# One diff says whether the directories are the same; only when they are
+# not is each file looked at, to name it.
+if ! diff -r -q "$case/old" "$case/new" >/dev/null 2>&1; then
+  old_files=$(cd "$case/old" && find . -type f | sort)
+  new_files=$(cd "$case/new" && find . -type f | sort)
+  [ "$old_files" = "$new_files" ] || differs+=("file list")
+  while read -r file; do
+    [ -n "$file" ] && [ -f "$case/new/$file" ] || continue
+    cmp -s "$case/old/$file" "$case/new/$file" || differs+=("${file#./}")
+  done <<<"$old_files"
+fi
 
-# What the runs left as it was is in input/ already.
-for side in old new; do
-  (cd "$case/input" && find . -type f) | while read -r file; do
-    ! cmp -s "$case/input/$file" "$case/$side/$file" || rm -f "$case/$side/$file"
+if [ ${#differs[@]} -gt 0 ]; then
+  # What the runs left as it was is in input/ already.
+  for side in old new; do
+    (cd "$case/input" && find . -type f) | while read -r file; do
+      ! cmp -s "$case/input/$file" "$case/$side/$file" || rm -f "$case/$side/$file"
+    done
   done
-done
+fi
 
 if [ ${#differs[@]} -eq 0 ]; then
   mv "$case/old.status" "$case/status"  # kept: a run that stopped early compared less

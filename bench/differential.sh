@@ -4,8 +4,8 @@
 #
 #   bench/differential.sh [options] OLD_CIFSUM NEW_CIFSUM
 #
-#   --generated N   generated CIF-shaped documents (default 1500)
-#   --mutations N   mutations of corpus CIFs (default 1500)
+#   --generated N   generated CIF-shaped documents (default 3000)
+#   --mutations N   mutations of corpus CIFs (default 3000)
 #   --seed S        seed of both (default 1); the same seed, the same inputs
 #   --batch N       inputs per run (default 200)
 #   --jobs N        runs side by side (default: the cores, at most 4)
@@ -32,7 +32,7 @@ set -euo pipefail
 
 usage() { sed -n 's/^#   \(bench\/.*\)/usage: \1/p' "$0" >&2; exit 2; }
 count_arg() { case "$2" in '' | *[!0-9]*) echo "$1 takes a number, not '$2'" >&2; exit 2 ;; esac; }
-generated=1500 mutations=1500 seed=1 batch=200 show=10 keep=100 out="" jobs=""
+generated=3000 mutations=3000 seed=1 batch=200 show=10 keep=100 out="" jobs=""
 args=()
 while [ $# -gt 0 ]; do
   case "$1" in
