@@ -25,7 +25,9 @@
 # that differs are run again one by one to name them; each is listed in
 # DIR/differences.tsv, and the first ones are kept under
 # DIR/batches/bNNN/singles/NUMBER (input/, what each run wrote in old/ and
-# new/, old.stdout, ...). DIR/inputs.tsv says where each input came from.
+# new/, old.stdout, ...). DIR/batches/bNNN keeps the whole run's outputs
+# too, and its inputs when no input differs on its own. DIR/inputs.tsv says
+# where each input came from.
 #
 # Exit status 0 when nothing differs, 1 when something does, 2 on bad use.
 set -euo pipefail
@@ -183,7 +185,11 @@ for dir in "${differing_batches[@]}"; do
     printf '%s\t%s\t%s\t%s\t%s\n' "$number" "${dir##*/}" "$result" "${label_of[${dir##*/}/$number]}" "$kept" \
       >>"$out/differences.tsv"
   done
-  [ "$found" = 1 ] || state_only+=("${dir##*/}")
+  if [ "$found" = 1 ]; then
+    rm -rf "$dir/input"  # the differing inputs are kept one by one
+  else
+    state_only+=("${dir##*/}")
+  fi
 done
 # A run that stopped early (status 1: a CIF it could not read) compared
 # none of the inputs after that CIF.
