@@ -33,8 +33,8 @@ run old "$old" "${old_args[@]}"
 run new "$new" "${new_args[@]}"
 
 differs=()
-for part in stdout stderr status; do
-  cmp -s "$case/old.$part" "$case/new.$part" || differs+=("$part")
+for stream in stdout stderr status; do
+  cmp -s "$case/old.$stream" "$case/new.$stream" || differs+=("$stream")
 done
 # One diff says whether the directories are the same; only when they are
 # not is each file looked at, to name it.

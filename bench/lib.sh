@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the bench scripts, from the repository root: building the tool
 # and the floor program, making runs, pinning to a core, medians.
 
@@ -14,11 +15,11 @@ bench_build_release() {
 # bench_compile NAME SOURCE...: build-release/bench/NAME from the sources
 # (and the headers beside them), when it is missing or older than they are.
 bench_compile() {
-  local name=$1 binary=build-release/bench/$1 source stale=0
+  local binary=build-release/bench/$1 source stale=0
   shift
   mkdir -p build-release/bench
   [ -x "$binary" ] || stale=1
-  for source in "$@" $(dirname "$1")/*.hpp; do
+  for source in "$@" "$(dirname "$1")"/*.hpp; do
     [ ! -e "$source" ] || [ ! "$source" -nt "$binary" ] || stale=1
   done
   [ "$stale" = 0 ] || ${CXX:-g++} -std=c++20 -O2 -o "$binary" "$@"

@@ -92,9 +92,9 @@ std::vector<std::string> words(Random& r, int count) {
   return out;
 }
 
-std::string joined(const std::vector<std::string>& parts) {
+std::string joined(const std::vector<std::string>& pieces) {
   std::string text;
-  for (const auto& part : parts) text += (text.empty() ? "" : " ") + part;
+  for (const auto& piece : pieces) text += (text.empty() ? "" : " ") + piece;
   return text;
 }
 
