@@ -1,10 +1,12 @@
 // Opening a CIF, fetching its lines and reporting what is wrong with it.
 #include "cif/cif_reader.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "cif/reader_messages.hpp"
@@ -13,9 +15,29 @@
 namespace cifsum {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// Closes the descriptor it holds when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) (void)::close(fd_);
+  }
+  [[nodiscard]] int get() const { return fd_; }
+
+ private:
+  int fd_;
 };
+
+// Reads up to `n` bytes into `into`: the count read, 0 at the end of the
+// file, -1 on an error (errno says which).
+long long read_some(int fd, char* into, std::size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd, into, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
 
 }  // namespace
 
@@ -33,9 +55,8 @@ void CifReader::reset_for_open_(std::string_view name) {
   state_.carried_name_reported = false;
   // The held line points into the store that is about to be replaced.
   state_.line_buffer.point_to(kBlankLine.data(), 0);
-  state_.columns = line_classes(kBlankLine.data(), 0);
+  state_.columns = LineClasses();
   state_.columns_known = true;
-  state_.next_line_with_columns = 0;
   state_.held_line = 0;
   store_.clear();
 }
@@ -44,30 +65,27 @@ bool CifReader::open_(std::string_view name) {
   reset_for_open_(name);
   const std::string trimmed(state_.file_name.trimmed());
   const std::filesystem::path path = directory_ / trimmed;
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     throw FileError(trimmed, system_reason(errno));
   }
-  // Read in large pieces straight into the store, no stdio copy in between.
-  // A file of more than one piece is asked for its size once, so that the
-  // store takes it without growing piece by piece.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  for (bool first = true;; first = false) {
-    char* room = store_.room(LineStore::kReadSize);
-    const std::size_t n = std::fread(room, 1, LineStore::kReadSize, file.get());
-    store_.commit(n);
-    if (first && n == LineStore::kReadSize) {
-      std::error_code unknown;
-      const std::uintmax_t size = std::filesystem::file_size(path, unknown);
-      if (!unknown) store_.reserve(static_cast<std::size_t>(size));
-    }
-    if (n < LineStore::kReadSize) {
-      if (std::ferror(file.get()) != 0) {
-        throw FileError(trimmed, system_reason(errno));
-      }
-      break;
+  // A file whose size is known is read in one piece, and not asked again
+  // whether it ends there; it may have shrunk since, but is not read past
+  // that size. Others (a pipe, a device) are read in pieces up to their end.
+  struct stat status {};
+  const bool sized =
+      ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+  std::size_t left = sized ? static_cast<std::size_t>(status.st_size) : 0;
+  for (;;) {
+    const std::size_t want = sized ? left : LineStore::kReadSize;
+    const long long got = read_some(file.get(), store_.room(want), want);
+    if (got < 0) throw FileError(trimmed, system_reason(errno));
+    if (got == 0) break;
+    store_.commit(static_cast<std::size_t>(got));
+    if (sized) {
+      left -= static_cast<std::size_t>(got);
+      if (left == 0) break;
     }
   }
   store_.finish();
@@ -90,8 +108,7 @@ bool CifReader::read_line_() {
   }
   state_.line_buffer.point_to(store_.record(state_.current_line),
                               store_.length(state_.current_line));
-  state_.columns_known = state_.current_line == state_.next_line_with_columns;
-  if (state_.columns_known) state_.columns = state_.next_line_columns;
+  state_.columns_known = false;
   if (hook_ != nullptr && state_.line_buffer[0] == '_') {
     hook_->data_name_line_read(store_, state_.current_line,
                                std::min(state_.end_line, store_.line_count()));

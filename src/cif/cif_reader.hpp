@@ -112,7 +112,11 @@ class CifReader {
 
  private:
   void reset_for_open_(std::string_view name);
+  void know_columns_();
   void set_token_(int start, int end);
+  void copy_token_(const char* line, int length, int start, int end);
+  [[nodiscard]] bool next_line_is_plain_() const;
+  void enter_plain_line_();
   void count_plain_value_lines_(int& loop_values);
 
   // Block index steps.
@@ -131,6 +135,8 @@ class CifReader {
   [[nodiscard]] int find_in_memo_(const NameText& name, std::uint64_t digest) const;
   void start_loop_(int loop_number, int name_index);
   void read_packet_();
+  bool take_plain_value_(int j, PlainValue& pending);
+  void settle_plain_value_(PlainValue& pending);
   void take_packet_value_(int name_index);
   void deliver_value_(int first_column, int length, TokenType type);
   void set_null_();

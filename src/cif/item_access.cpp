@@ -76,35 +76,15 @@ void CifReader::start_loop_(int loop_number, int name_index) {
 
 // Scans the values of one packet and notes where each stands. Only the
 // first 20 are recorded; the rest are scanned so that the next packet
-// starts in the right place. On a line of plain values (no quote, comment or
-// "_") the values are taken from the line's masks, and only the last of
+// starts in the right place. On lines of plain values the values are taken
+// from the line store's masks (take_plain_value_), and only the last of
 // them is copied into the token buffer, as the scan would leave it.
 void CifReader::read_packet_() {
   ReaderState& s = state_;
-  int pending_start = -1;  // index of a plain value not yet copied into the token buffer
-  int pending_end = 0;
-  const auto settle = [&] {
-    if (pending_start < 0) return;
-    const char first = s.line_buffer[static_cast<std::size_t>(pending_start)];
-    s.token_type = is_number_start(first) ? TokenType::kNumber : TokenType::kChar;
-    set_token_(pending_start + 1, pending_end + 1);
-    pending_start = -1;
-  };
+  PlainValue pending;  // a value taken from the masks, not yet in the token buffer
   for (int j = 1; j <= items_.names_per_packet; ++j) {
-    if (plain_line_shortcuts_ && s.columns_known && s.columns.special == 0) {
-      const int i = first_ink(s.columns.white, s.column_pointer);
-      if (i >= 0) {
-        const int end = first_white(s.columns.white, i);
-        if (j <= kMaxNamesPerPacket) {
-          items_.packet[static_cast<std::size_t>(j - 1)] = {s.current_line, i + 1, end - i};
-        }
-        pending_start = i;
-        pending_end = end;
-        s.column_pointer = end + 1;
-        continue;
-      }
-    }
-    settle();
+    if (take_plain_value_(j, pending)) continue;
+    settle_plain_value_(pending);
     scan_token_();
     if (j <= kMaxNamesPerPacket) {
       items_.packet[static_cast<std::size_t>(j - 1)] = {
@@ -112,11 +92,51 @@ void CifReader::read_packet_() {
     }
     if (s.token_type == TokenType::kText) (void)skip_text_field_();
   }
-  settle();
+  settle_plain_value_(pending);
   items_.packet_end_line = s.current_line;
   items_.packet_end_column = s.column_pointer;
   ++items_.current_packet;
   if (items_.current_packet >= items_.packets) items_.more_packets = false;
+}
+
+// Takes value `j` of the packet from the masks when the scan would find it
+// as a plain value: on a line of plain values (the one held, or the next
+// ones), at the start of a token. False where the scan must look on; the
+// lines passed on the way are those the scan would pass.
+bool CifReader::take_plain_value_(int j, PlainValue& pending) {
+  ReaderState& s = state_;
+  if (!plain_line_shortcuts_ || s.held_line != s.current_line || s.held_line < 1 ||
+      s.held_line > store_.line_count() || !store_.holds_plain_values(s.held_line)) {
+    return false;
+  }
+  know_columns_();
+  int i = first_ink(s.columns.white, s.column_pointer);
+  while (i < 0) {
+    if (!next_line_is_plain_()) return false;
+    enter_plain_line_();
+    know_columns_();
+    i = first_ink(s.columns.white, 0);
+  }
+  // A scan that starts inside a run of characters (after a text field's
+  // closing ";", say) may find a comment or a quote there.
+  if (i > 0 && (s.columns.white >> (i - 1) & 1) == 0) return false;
+  const int end = first_white(s.columns.white, i);
+  if (j <= kMaxNamesPerPacket) {
+    items_.packet[static_cast<std::size_t>(j - 1)] = {s.current_line, i + 1, end - i};
+  }
+  pending = {s.current_line, i, end};
+  s.column_pointer = end + 1;
+  return true;
+}
+
+// The value taken last from the masks goes into the token buffer.
+void CifReader::settle_plain_value_(PlainValue& pending) {
+  if (pending.line == 0) return;
+  const char* record = store_.record(pending.line);
+  state_.token_type =
+      is_number_start(record[pending.start]) ? TokenType::kNumber : TokenType::kChar;
+  copy_token_(record, store_.length(pending.line), pending.start + 1, pending.end + 1);
+  pending.line = 0;
 }
 
 void CifReader::take_packet_value_(int name_index) {

@@ -9,10 +9,6 @@
 #include "cif/char_classes.hpp"
 #include "common/limits.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace cifsum {
 
 __extension__ using Bits128 = unsigned __int128;
@@ -46,74 +42,56 @@ constexpr int bit_count(Bits128 x) {
 inline constexpr Bits128 kPastTheLine = ~Bits128{0} << kLineWidth;
 inline constexpr Bits128 kAllColumns = ~kPastTheLine;
 
+// Bit i set for columns at index `length` and after: the padding.
+inline Bits128 padding_columns(int length) { return ~Bits128{0} << length; }
+
+// Where a token can start: a non-white column after a white one, or at the
+// start of the line.
+inline Bits128 token_starts(Bits128 white) {
+  const Bits128 ink = ~white;
+  return ink & ~(ink << 1);
+}
+
 struct LineClasses {
-  Bits128 white = kPastTheLine;  // blank or tab, and every bit past column 80
-  Bits128 special = 0;           // one of _ # ' ": what can make a line more than plain values
+  Bits128 white = kPastTheLine;  // blank or tab, and every bit past the line's length
   int last_ink = -1;             // index of the last non-white column, -1 for a white line
 
-  void set_last_ink() {
+  LineClasses() = default;
+  explicit LineClasses(Bits128 white_columns) : white(white_columns) {
     const Bits128 ink = ~white;
     last_ink = ink == 0 ? -1 : highest_bit(ink);
   }
 };
 
-#if defined(__SSE2__)
-namespace detail {
-inline __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
-inline std::uint64_t bits_of(__m128i v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
-inline Bits128 combine(const std::uint64_t (&bits)[5]) {
-  return Bits128{bits[0] | bits[1] << 16 | bits[2] << 32 | bits[3] << 48} | Bits128{bits[4]} << 64;
-}
-}  // namespace detail
-#endif
-
-// Bit i set for columns at index `length` and after: the padding.
-inline Bits128 padding_columns(int length) { return ~Bits128{0} << length; }
-
-// Blank or tab columns of the first 80 bytes at `record`.
-inline Bits128 raw_white_columns(const char* record) {
-#if defined(__SSE2__)
-  std::uint64_t bits[5];
-  for (std::size_t k = 0; k < 5; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 16 * k));
-    bits[k] = detail::bits_of(_mm_or_si128(detail::equal(v, ' '), detail::equal(v, '\t')));
-  }
-  return detail::combine(bits) | kPastTheLine;
-#else
-  Bits128 white = kPastTheLine;
-  for (int i = 0; i < kLineWidth; ++i) {
+// Classes of a line of `length` stored characters at `record`, walked
+// character by character; the columns past its end are padding blanks. The
+// line store has them from its table at less cost: this is the way of the
+// scanner without shortcuts, which the shortcuts are checked against.
+inline LineClasses line_classes(const char* record, int length) {
+  Bits128 white = padding_columns(length);
+  for (int i = 0; i < length; ++i) {
     if (is_white(record[i])) white |= Bits128{1} << i;
   }
-  return white;
-#endif
+  return LineClasses(white);
 }
 
-// Classes of a line of `length` stored characters at `record` (80 bytes
-// readable); the columns past its end are padding blanks.
-inline LineClasses line_classes(const char* record, int length) {
-#if defined(__SSE2__)
-  std::uint64_t white[5];
-  std::uint64_t special[5];
-  for (std::size_t k = 0; k < 5; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 16 * k));
-    white[k] = detail::bits_of(_mm_or_si128(detail::equal(v, ' '), detail::equal(v, '\t')));
-    special[k] =
-        detail::bits_of(_mm_or_si128(_mm_or_si128(detail::equal(v, '_'), detail::equal(v, '#')),
-                                     _mm_or_si128(detail::equal(v, '\''), detail::equal(v, '"'))));
-  }
-  const Bits128 padding = padding_columns(length);
-  LineClasses classes{detail::combine(white) | padding, detail::combine(special) & ~padding};
-  classes.set_last_ink();
-  return classes;
-#else
-  LineClasses classes;
-  classes.white = raw_white_columns(record) | padding_columns(length);
-  for (int i = 0; i < length; ++i) {
-    if (is_special(record[i])) classes.special |= Bits128{1} << i;
-  }
-  classes.set_last_ink();
-  return classes;
-#endif
+// 128 bits of a bit table from bit `bit` (0..127) of `words` on; three
+// words must be readable.
+inline Bits128 bits_from(const std::uint64_t* words, int bit) {
+  if (bit >= 64) return (Bits128{words[1]} | Bits128{words[2]} << 64) >> (bit - 64);
+  const Bits128 low = Bits128{words[0]} | Bits128{words[1]} << 64;
+  if (bit == 0) return low;
+  return low >> bit | Bits128{words[2]} << (128 - bit);
+}
+
+// Whether the columns of a line (blanks and tabs in `white`, _ # ' " in
+// `special`; the padding white and not special) hold nothing but plain
+// values: no token begins with one of _ # ' " (a data name, a comment, a
+// quoted string) or has one as its fifth character (data_ and loop_). A
+// line that fails may still be plain; it is only not taken as such.
+inline bool holds_plain_values(Bits128 white, Bits128 special) {
+  const Bits128 starts = token_starts(white);
+  return ((starts | starts << 4) & special) == 0;
 }
 
 // Index of the first non-white column at or after `index`, or -1 when the

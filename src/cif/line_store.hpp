@@ -2,14 +2,21 @@
 // line is the bytes up to its line feed, without a carriage return just
 // before it, cut to 80; the columns past its end read as blanks. Lines are
 // fetched by number without copying.
+//
+// One pass over the bytes finds the line feeds and classifies every byte:
+// a table of blanks and tabs, one bit a byte, gives the column masks of any
+// line, and each line is marked when it holds plain values only. Nothing
+// else looks at a byte to classify it. The storage is kept from one CIF to
+// the next.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "cif/growing_array.hpp"
+#include "cif/line_masks.hpp"
 #include "common/fixed_text.hpp"
 #include "common/limits.hpp"
 
@@ -19,30 +26,28 @@ using LineText = FixedText<kLineWidth>;
 
 class LineStore {
  public:
-  // Pieces of this size are read at a time.
+  // Files of unknown size are read in pieces of this size.
   static constexpr std::size_t kReadSize = std::size_t{1} << 18;
   // Room for at least `room` more bytes of the file after those read so far.
   char* room(std::size_t room);
-  // Room for a whole file of `file_size` bytes, read piece by piece.
-  void reserve(std::size_t file_size);
   // `n` bytes were read into the room.
   void commit(std::size_t n) { size_ += n; }
   // Starts a new file: nothing read, no lines.
   void clear();
-  // All of the file is read: split it into lines.
+  // All of the file is read: split it into lines and classify its bytes.
   void finish();
   // Gives the memory back when it holds more than `bytes`; nothing is read then.
   void release_above(std::size_t bytes);
 
-  [[nodiscard]] int line_count() const { return static_cast<int>(spans_.size()); }
+  [[nodiscard]] int line_count() const { return line_count_; }
   // The first byte of line `number` (1..line_count); 80 bytes may be read
   // from it, those past its length belong to other lines or to none.
   [[nodiscard]] const char* record(int number) const {
-    return bytes_.data() + (spans_[static_cast<std::size_t>(number - 1)] >> 8);
+    return bytes_.data() + (entry(number) >> kOffsetShift);
   }
   // Characters of the line as stored: 0 to 80.
   [[nodiscard]] int length(int number) const {
-    return static_cast<int>(spans_[static_cast<std::size_t>(number - 1)] & 0xff);
+    return static_cast<int>(entry(number) & kLengthMask);
   }
   // The line's text without its padding; empty outside 1..line_count.
   [[nodiscard]] std::string_view line(int number) const {
@@ -53,11 +58,46 @@ class LineStore {
   [[nodiscard]] char first_column(int number) const {
     return length(number) > 0 ? *record(number) : ' ';
   }
+  // The line (1..line_count) holds plain values only (holds_plain_values)
+  // and has no ";" in column 1: a scanner that enters it finds there values
+  // without quotes, and nothing else.
+  [[nodiscard]] bool holds_plain_values(int number) const {
+    return (entry(number) & kPlainBit) != 0;
+  }
+  // Tokens that begin in the line's columns (1..line_count): for a line of
+  // plain values, its values.
+  [[nodiscard]] int value_count(int number) const {
+    return static_cast<int>(entry(number) >> kValueShift & kValueMask);
+  }
+  // The blank or tab columns of line `number` (1..line_count), from the
+  // table; the columns past its length are set.
+  [[nodiscard]] Bits128 white_columns(int number) const {
+    const std::uint64_t e = entry(number);
+    const std::size_t offset = e >> kOffsetShift;
+    const Bits128 white = bits_from(white_.data() + offset / 64, static_cast<int>(offset % 64));
+    return white | padding_columns(static_cast<int>(e & kLengthMask));
+  }
 
  private:
-  std::vector<char> bytes_;           // the file, then at least 80 bytes of slack
-  std::size_t size_ = 0;              // bytes of the file
-  std::vector<std::uint64_t> spans_;  // per line: offset << 8 | length
+  // A line's entry: offset << 16 | value count << 9 | kPlainBit when plain | length.
+  static constexpr int kOffsetShift = 16;
+  static constexpr int kValueShift = 9;
+  static constexpr std::uint64_t kValueMask = 0x7f;
+  static constexpr std::uint64_t kLengthMask = 0xff;
+  static constexpr std::uint64_t kPlainBit = 0x100;
+  // What may be read past the file: the rest of its last 64-byte block, and
+  // 80 bytes from the start of any line.
+  static constexpr std::size_t kSlack = 64 + kLineWidth;
+
+  [[nodiscard]] std::uint64_t entry(int number) const {
+    return lines_.data()[static_cast<std::size_t>(number - 1)];
+  }
+
+  GrowingArray<char> bytes_;           // the file, then kSlack blanks
+  std::size_t size_ = 0;               // bytes of the file
+  GrowingArray<std::uint64_t> lines_;  // an entry per line
+  int line_count_ = 0;
+  GrowingArray<std::uint64_t> white_;  // bit i of word k: byte 64k + i is a blank or a tab
 };
 
 inline constexpr std::array<char, kLineWidth> kBlankLine = [] {

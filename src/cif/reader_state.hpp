@@ -16,16 +16,14 @@ namespace cifsum {
 
 // Where the reader stands in the line store, and the last token scanned.
 struct ReaderState {
-  LineText file_name;        // the name given to open_, cut or padded to 80
-  int file_name_length = 0;  // its last non-blank column, 0 when blank
-  int current_line = 0;      // line last asked for; read_line_ asks for current_line + 1
-  int end_line = 0;          // highest line read_line_ may deliver
-  int held_line = 0;         // line now in line_buffer, 0 when none
-  LineBuffer line_buffer;    // the line last read, columns 1..80
-  LineClasses columns = line_classes(kBlankLine.data(), 0);  // of line_buffer, once scanned
+  LineText file_name;               // the name given to open_, cut or padded to 80
+  int file_name_length = 0;         // its last non-blank column, 0 when blank
+  int current_line = 0;             // line last asked for; read_line_ asks for current_line + 1
+  int end_line = 0;                 // highest line read_line_ may deliver
+  int held_line = 0;                // line now in line_buffer, 0 when none
+  LineBuffer line_buffer;           // the line last read, columns 1..80
+  LineClasses columns;              // of line_buffer, once scanned
   bool columns_known = true;        // false until the scanner looks at a newly read line
-  LineClasses next_line_columns;    // of line next_line_with_columns, found before it is read
-  int next_line_with_columns = 0;   // 0 for none
   int column_pointer = kLineWidth;  // last consumed column of line_buffer, 0..81
   LineText token;                   // the first token_length characters hold the last token
   int token_length = 0;             // 0..80
@@ -86,6 +84,14 @@ struct PacketValue {
   int line = 0;
   int column = 0;  // first column of the value
   int length = 0;
+};
+
+// A value of a packet taken from the line store's masks: line, and the
+// indexes of its first column and of the column after it.
+struct PlainValue {
+  int line = 0;  // 0 for none
+  int start = 0;
+  int end = 0;
 };
 
 struct MemoEntry {

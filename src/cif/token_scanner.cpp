@@ -13,14 +13,23 @@
 
 namespace cifsum {
 
+// The masks of the line in the line buffer: from the line store's table, or
+// with the shortcuts off from the line's characters.
+void CifReader::know_columns_() {
+  ReaderState& s = state_;
+  if (s.columns_known) return;
+  const bool stored = s.held_line >= 1 && s.held_line <= store_.line_count();
+  s.columns = stored && plain_line_shortcuts_
+                  ? LineClasses(store_.white_columns(s.held_line))
+                  : line_classes(s.line_buffer.data(), s.line_buffer.length());
+  s.columns_known = true;
+}
+
 void CifReader::scan_token_() {
   ReaderState& s = state_;
   int start = 0;  // first column of the token
   for (;;) {
-    if (!s.columns_known) {
-      s.columns = line_classes(s.line_buffer.data(), s.line_buffer.length());
-      s.columns_known = true;
-    }
+    know_columns_();
     // The first non-white column from the one after the column pointer on;
     // columns past the stored text hold only padding blanks.
     const int i = first_ink(s.columns.white, s.column_pointer);
@@ -90,10 +99,15 @@ void CifReader::scan_token_() {
 // The token is columns start..end-1 of the line buffer; the column pointer
 // moves to `end`.
 void CifReader::set_token_(int start, int end) {
+  copy_token_(state_.line_buffer.data(), state_.line_buffer.length(), start, end);
+  state_.column_pointer = end;
+}
+
+// Columns start..end-1 of a line of `length` stored characters at `line`
+// become the token.
+void CifReader::copy_token_(const char* line, int length, int start, int end) {
   ReaderState& s = state_;
-  const char* line = s.line_buffer.data();
   s.token_length = end - start;
-  const int length = s.line_buffer.length();
   if (s.token_length <= 0) {
     // Nothing to copy.
   } else if (end - 1 > length) {
@@ -108,45 +122,56 @@ void CifReader::set_token_(int start, int end) {
   } else {
     std::memcpy(s.token.data(), line + start - 1, static_cast<std::size_t>(s.token_length));
   }
-  s.column_pointer = end;
+}
+
+// Whether line `line` may be entered as a line of plain values: the next
+// one that read_line_ would deliver, and marked so in the line store.
+bool CifReader::next_line_is_plain_() const {
+  const ReaderState& s = state_;
+  const int line = s.current_line + 1;
+  return plain_line_shortcuts_ && line != s.held_line && line <= s.end_line && line >= 1 &&
+         line <= store_.line_count() && store_.holds_plain_values(line);
+}
+
+// Makes the next line, a line of plain values, current as read_line_ and
+// the scanner's move to a new line do: it starts with no "_", so it runs no
+// capture, and column 1 is examined next.
+void CifReader::enter_plain_line_() {
+  ReaderState& s = state_;
+  const int line = s.current_line + 1;
+  s.current_line = line;
+  s.held_line = line;
+  s.line_buffer.point_to(store_.record(line), store_.length(line));
+  s.columns_known = false;
+  s.column_pointer = 0;
 }
 
 // Inside a loop whose names all have their values, a line of plain values
-// (no quote, no comment, no "_", not a text field) only adds to the loop's
-// value count. Such lines, the bulk of most CIFs, are counted here from
-// their masks instead of token by token; the reader is left exactly as the
-// token scan would leave it: on the line's last token.
+// only adds to the loop's value count. Such lines, the bulk of most CIFs,
+// are counted from the line store's marks instead of token by token; the
+// reader is left exactly as the token scan would leave it: on the last line
+// passed, its last token in the token buffer.
 void CifReader::count_plain_value_lines_(int& loop_values) {
   ReaderState& s = state_;
-  for (;;) {
-    if (!s.columns_known || s.column_pointer <= s.columns.last_ink) return;
-    const int next = s.current_line + 1;
-    if (next == s.held_line || next > s.end_line || next > store_.line_count()) return;
-    const char* record = store_.record(next);
-    const int length = store_.length(next);
-    if (length > 0 && record[0] == ';') return;
-    const LineClasses classes = line_classes(record, length);
-    if (classes.special != 0) {
-      // The scan reads this line next; its classes are known already.
-      s.next_line_columns = classes;
-      s.next_line_with_columns = next;
-      return;
-    }
-    const Bits128 ink = ~classes.white;
-    const Bits128 starts = ink & ~(ink << 1);
-    // What read_line_ does; a plain line starts with no "_", so it runs no capture.
-    s.current_line = next;
-    s.line_buffer.point_to(record, length);
-    s.held_line = next;
-    s.columns = classes;
-    s.columns_known = true;
-    s.column_pointer = 0;
-    if (starts == 0) continue;
-    loop_values += bit_count(starts);
-    const int last = highest_bit(starts);
-    s.token_type = is_number_start(record[last]) ? TokenType::kNumber : TokenType::kChar;
-    set_token_(last + 1, first_white(classes.white, last) + 1);
+  know_columns_();
+  if (s.column_pointer <= s.columns.last_ink) return;
+  int last_line = 0;  // the last line passed that held a value
+  while (next_line_is_plain_()) {
+    enter_plain_line_();
+    const int values = store_.value_count(s.current_line);
+    if (values == 0) continue;
+    loop_values += values;
+    last_line = s.current_line;
   }
+  if (last_line == 0) return;
+  const Bits128 white = store_.white_columns(last_line);
+  const char* record = store_.record(last_line);
+  const int last = highest_bit(token_starts(white));
+  const int end = first_white(white, last) + 1;
+  s.token_type = is_number_start(record[last]) ? TokenType::kNumber : TokenType::kChar;
+  copy_token_(record, store_.length(last_line), last + 1, end);
+  // White lines after it leave the column pointer before their column 1.
+  if (last_line == s.current_line) s.column_pointer = end;
 }
 
 void CifReader::convert_number_() {

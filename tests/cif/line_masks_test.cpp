@@ -1,10 +1,13 @@
-// The column masks against a plain walk over the characters.
+// The column masks, value counts and plain-line marks that the line store makes in its
+// one pass over a CIF, against a plain walk over the characters of each line.
 #include "cif/line_masks.hpp"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <random>
+#include <string>
+
+#include "cif/line_store.hpp"
 
 namespace cifsum {
 namespace {
@@ -12,50 +15,106 @@ namespace {
 bool is_white(char c) { return c == ' ' || c == '\t'; }
 bool is_special(char c) { return c == '_' || c == '#' || c == '\'' || c == '"'; }
 
-TEST(LineMasks, AgreeWithAWalkOverTheColumns) {
-  std::mt19937 random(7);
-  // Mostly blanks, tabs and the special characters, so that every bit
-  // pattern near the word boundaries turns up.
-  const char alphabet[] = {' ', ' ', ' ', '\t', '_',  '#',    '\'',
-                           '"', 'a', '1', '.',  '\0', '\xff', ';'};
+Bits128 walked_white(std::string_view line) {
+  Bits128 white = kPastTheLine;
+  for (int i = 0; i < kLineWidth; ++i) {
+    if (i >= static_cast<int>(line.size()) || is_white(line[static_cast<std::size_t>(i)]))
+      white |= Bits128{1} << i;
+  }
+  return white;
+}
+
+// No token of the line begins with _ # ' " or has one as its fifth
+// character, and column 1 is not ";".
+bool walked_plain(std::string_view line) {
+  if (!line.empty() && line[0] == ';') return false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (is_white(line[i]) || (i > 0 && !is_white(line[i - 1]))) continue;
+    if (is_special(line[i])) return false;
+    // The fifth character of the token.
+    std::size_t k = i + 1;
+    while (k < line.size() && k < i + 5 && !is_white(line[k])) ++k;
+    if (k == i + 5 && is_special(line[i + 4])) return false;
+  }
+  return true;
+}
+
+int walked_token_count(std::string_view line) {
+  int tokens = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!is_white(line[i]) && (i == 0 || is_white(line[i - 1]))) ++tokens;
+  }
+  return tokens;
+}
+
+// A file of random lines: mostly short, some longer than 80 columns so that
+// their cut falls anywhere in a 64-byte block; CR LF, lone CR and a last
+// line without a line feed among them.
+std::string random_file(std::mt19937& random) {
+  const char alphabet[] = {' ', ' ', ' ', '\t', '_',    '#',  '\'', '"', 'a',
+                           '1', '.', ';', '\0', '\xff', '\r', 'd',  'l'};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
-  std::uniform_int_distribution<int> pick_length(0, kLineWidth);
-  std::array<char, kLineWidth> bytes{};
+  std::uniform_int_distribution<int> short_length(0, 40);
+  std::uniform_int_distribution<int> long_length(70, 200);
+  std::string file;
+  const int lines = std::uniform_int_distribution<int>(0, 60)(random);
+  for (int n = 0; n < lines; ++n) {
+    const int length = random() % 5 == 0 ? long_length(random) : short_length(random);
+    for (int i = 0; i < length; ++i) file += alphabet[pick(random)];
+    if (n + 1 < lines || random() % 2 == 0) file += random() % 4 == 0 ? "\r\n" : "\n";
+  }
+  return file;
+}
+
+TEST(LineStoreMasks, AgreeWithAWalkOverEachLine) {
+  std::mt19937 random(7);
+  LineStore store;  // one store for all files, as a run keeps it
+  for (int round = 0; round < 3000; ++round) {
+    const std::string file = random_file(random);
+    store.clear();
+    file.copy(store.room(file.size()), file.size());
+    store.commit(file.size());
+    store.finish();
+    for (int n = 1; n <= store.line_count(); ++n) {
+      const std::string_view line = store.line(n);
+      ASSERT_EQ(store.white_columns(n), walked_white(line)) << "file " << round << " line " << n;
+      ASSERT_EQ(store.holds_plain_values(n), walked_plain(line))
+          << "file " << round << " line " << n << " [" << line << "]";
+      ASSERT_EQ(store.value_count(n), walked_token_count(line))
+          << "file " << round << " line " << n;
+      ASSERT_EQ(line_classes(store.record(n), store.length(n)).white, walked_white(line));
+    }
+  }
+}
+
+TEST(LineMasks, FirstInkAndFirstWhiteAgreeWithAWalk) {
+  std::mt19937 random(11);
   for (int round = 0; round < 20000; ++round) {
-    for (char& c : bytes) c = alphabet[pick(random)];
-    // Past its length a line reads as blanks, whatever the bytes there.
-    const int length = round % 4 == 0 ? kLineWidth : pick_length(random);
-    std::array<char, kLineWidth> record = bytes;
-    for (int i = length; i < kLineWidth; ++i) record[static_cast<std::size_t>(i)] = ' ';
-    const LineClasses classes = line_classes(bytes.data(), length);
-    ASSERT_EQ(classes.white, raw_white_columns(record.data()));
+    // Mostly white or mostly ink, so that every pattern near the word
+    // boundary turns up.
+    const unsigned density = 1 + random() % 7;
+    Bits128 white = kPastTheLine;
+    for (int i = 0; i < kLineWidth; ++i) {
+      if (random() % 8 < density) white |= Bits128{1} << i;
+    }
+    const LineClasses classes(white);
     int last_ink = -1;
     for (int i = 0; i < kLineWidth; ++i) {
-      const Bits128 bit = Bits128{1} << i;
-      ASSERT_EQ((classes.white & bit) != 0, is_white(record[static_cast<std::size_t>(i)])) << i;
-      ASSERT_EQ((classes.special & bit) != 0, is_special(record[static_cast<std::size_t>(i)])) << i;
-      if (!is_white(record[static_cast<std::size_t>(i)])) last_ink = i;
+      if ((white >> i & 1) == 0) last_ink = i;
     }
-    ASSERT_EQ(classes.white & kPastTheLine, kPastTheLine);
     ASSERT_EQ(classes.last_ink, last_ink);
     for (int from = -1; from <= kLineWidth + 2; ++from) {
       int ink = -1;
-      for (int i = from < 0 ? 0 : from; i < kLineWidth; ++i) {
-        if (!is_white(record[static_cast<std::size_t>(i)])) {
-          ink = i;
-          break;
-        }
+      for (int i = from < 0 ? 0 : from; i < kLineWidth && ink < 0; ++i) {
+        if ((white >> i & 1) == 0) ink = i;
       }
-      ASSERT_EQ(first_ink(classes.white, from), ink) << from;
+      ASSERT_EQ(first_ink(white, from), ink) << from;
       if (from < 0 || from > kLineWidth) continue;
-      int white = kLineWidth;
-      for (int i = from; i < kLineWidth; ++i) {
-        if (is_white(record[static_cast<std::size_t>(i)])) {
-          white = i;
-          break;
-        }
+      int next_white = kLineWidth;
+      for (int i = from; i < kLineWidth && next_white == kLineWidth; ++i) {
+        if ((white >> i & 1) != 0) next_white = i;
       }
-      ASSERT_EQ(first_white(classes.white, from), white) << from;
+      ASSERT_EQ(first_white(white, from), next_white) << from;
     }
   }
 }

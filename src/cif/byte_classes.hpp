@@ -1,0 +1,51 @@
+// The classes of 64 bytes at a time, as the line store finds them in its one
+// pass over a CIF: line feeds, blanks and tabs, and the characters that can
+// make a line more than plain values. Bit i stands for byte i.
+#pragma once
+
+#include <cstdint>
+
+#include "cif/char_classes.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace cifsum {
+
+struct ByteClasses {
+  std::uint64_t line_feeds = 0;
+  std::uint64_t white = 0;    // blank or tab
+  std::uint64_t special = 0;  // one of _ # ' "
+};
+
+// The classes of the 64 bytes at `data`.
+inline ByteClasses classify_64(const char* data) {
+  ByteClasses classes;
+#if defined(__SSE2__)
+  const auto equal = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const auto bits = [](__m128i v, int shift) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
+  };
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
+    // '"' and '#' differ in their lowest bit only.
+    const __m128i quote_or_hash = equal(_mm_or_si128(v, _mm_set1_epi8(1)), '#');
+    const __m128i special =
+        _mm_or_si128(quote_or_hash, _mm_or_si128(equal(v, '\''), equal(v, '_')));
+    classes.line_feeds |= bits(equal(v, '\n'), 16 * k);
+    classes.white |= bits(_mm_or_si128(equal(v, ' '), equal(v, '\t')), 16 * k);
+    classes.special |= bits(special, 16 * k);
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (data[i] == '\n') classes.line_feeds |= bit;
+    if (is_white(data[i])) classes.white |= bit;
+    if (is_special(data[i])) classes.special |= bit;
+  }
+#endif
+  return classes;
+}
+
+}  // namespace cifsum
