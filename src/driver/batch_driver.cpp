@@ -66,12 +66,6 @@ int run_batch(const BatchStreams& streams, const RunOptions& options, RunObserve
   const RunRequest& run = *asked.run;
   const bool prompted = !options.operands;
   if (const auto declined = confirm_overwrite(streams, options, run, prompted)) return *declined;
-  if (streams.console_error != 0 || !streams.console) {
-    return report(streams, prompted,
-                  "standard output: " +
-                      system_reason(streams.console_error != 0 ? streams.console_error : EIO),
-                  kExitFileError);
-  }
   try {
     RunOutputs outputs(options.directory, run.summary_name(), run.error_log_name());
     if (stop != nullptr) stop->arm();
