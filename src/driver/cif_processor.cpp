@@ -14,7 +14,7 @@ constexpr int kNumberWidth = 7;
 
 // Empties `stream` and returns what it held.
 std::string take(std::ostringstream& stream) {
-  std::string text = std::move(stream).str();
+  std::string text(stream.view());
   stream.str(std::string());
   return text;
 }

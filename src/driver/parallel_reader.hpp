@@ -62,7 +62,7 @@ class ParallelReader {
   long long next_out_ = 0;            // index of the next outcome to hand out
   std::size_t held_bytes_ = 0;        // CIF text being read and outcomes waiting
   std::size_t peak_held_bytes_ = 0;
-  long long peak_cifs_ahead_ = 0;     // tickets handed out past the next outcome
+  long long peak_cifs_ahead_ = 0;  // tickets handed out past the next outcome
   bool stopping_ = false;
   std::map<long long, CifOutcome> ready_;  // outcomes by index, waiting for their turn
   std::vector<std::thread> workers_;

@@ -94,7 +94,8 @@ TEST(Workers, OddCifsAndCarriedBlockNamesAreTheSameForEveryJobCount) {
   std::vector<std::string> cifs;
   for (int i = 0; i < 6; ++i) {
     cifs.push_back("data_good" + std::to_string(i) + "\n" + kGoodBlock);
-    cifs.push_back("'unclosed before any block\ndata_after" + std::to_string(i) + "\n" + kGoodBlock);
+    cifs.push_back("'unclosed before any block\ndata_after" + std::to_string(i) + "\n" +
+                   kGoodBlock);
     cifs.push_back("'no block at all, and a quote left open\n");  // carries the name on
     cifs.push_back("data_\n" + kGoodBlock);  // reported under the name of the block before
     cifs.push_back("");
@@ -116,7 +117,8 @@ TEST(Workers, OddCifsAndCarriedBlockNamesAreTheSameForEveryJobCount) {
   expect_same_for_every_job_count(dir.path(), 1234567, static_cast<long long>(cifs.size()));
   const RunBytes one = run(dir.path(), 1234567, static_cast<long long>(cifs.size()), 1);
   // The second CIF's error names the first CIF's block.
-  EXPECT_NE(one.console.find("data_good0    line    1\n Quoted string not closed"), std::string::npos);
+  EXPECT_NE(one.console.find("data_good0    line    1\n Quoted string not closed"),
+            std::string::npos);
 }
 
 // Without -k the first missing number ends the run, whatever the workers
@@ -125,7 +127,8 @@ TEST(Workers, OddCifsAndCarriedBlockNamesAreTheSameForEveryJobCount) {
 TEST(Workers, GapsAndUnreadableCifsEndTheRunAtTheirPlace) {
   TempDir dir;
   for (const int n : {1234567, 1234568, 1234570, 1234571, 1234573}) {
-    write_file(dir / (std::to_string(n) + ".cif"), "data_n" + std::to_string(n) + "\n" + kGoodBlock);
+    write_file(dir / (std::to_string(n) + ".cif"),
+               "data_n" + std::to_string(n) + "\n" + kGoodBlock);
   }
   expect_same_for_every_job_count(dir.path(), 1234567, 8);
   expect_same_for_every_job_count(dir.path(), 1234567, 8, true);
@@ -146,9 +149,10 @@ TEST(Workers, KeepGoingOverAThousandNumbersWithEveryTenthPresent) {
   for (int i = 0; i < 1000; i += 10) {
     const std::string number = std::to_string(2000000 + i);
     write_file(dir / (number + ".cif"), "data_x\n" + kGoodBlock);
-    expected_summary += "\"" + number +
-                        "\";\"0\";\"  10.0000\";\"  10.0000\";\"  10.0000\";\" 90.000\";\" 90.000\";"
-                        "\" 90.000\";\"     1000.00\";\"  2 \";\"P 1\";\"- Cl 1.00 Na 1.00 -\";\"unknown\"\r\n";
+    expected_summary +=
+        "\"" + number +
+        "\";\"0\";\"  10.0000\";\"  10.0000\";\"  10.0000\";\" 90.000\";\" 90.000\";"
+        "\" 90.000\";\"     1000.00\";\"  2 \";\"P 1\";\"- Cl 1.00 Na 1.00 -\";\"unknown\"\r\n";
   }
   for (const int jobs : {1, 8}) {
     const RunBytes bytes = run(dir.path(), 2000000, 1000, jobs, true);
@@ -160,8 +164,10 @@ TEST(Workers, KeepGoingOverAThousandNumbersWithEveryTenthPresent) {
       ++missing;
     }
     EXPECT_EQ(missing, 900u);
-    EXPECT_NE(bytes.log.find(" CIF file 2000999 does not exist\r\n\r\n >> KAV txt file 2000000.TXT  written.\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        bytes.log.find(
+            " CIF file 2000999 does not exist\r\n\r\n >> KAV txt file 2000000.TXT  written.\r\n"),
+        std::string::npos);
   }
 }
 
