@@ -1,82 +1,104 @@
 #!/usr/bin/env bash
-# Throughput benchmark: cifsum against cat over the same run of CIFs.
+# Throughput benchmark: cifsum against cat and against read_floor (every byte
+# read, nothing parsed) over the same run of CIFs.
 #
-#   bench/run.sh [COUNT]      (default 10000 CIFs)
+#   bench/run.sh [--core N|none] [--rounds K] [--cifsum-args "ARGS"] [COUNT]
 #
-# Builds a Release binary, makes a run of COUNT CIFs (from the development
-# corpus next to the repository when it is there, else from examples/),
-# then times cifsum (console to /dev/null) and `cat` of the same files to
-# /dev/null, alternating, five times each, on one core. Prints CIFs per
-# second, MB per second, peak resident memory and the median ratio of
-# cifsum's time to cat's.
+# Builds a Release binary and read_floor, makes a run of COUNT CIFs (10000 by
+# default; from the development corpus next to the repository when it is
+# there, else from examples/), then times, in each of K rounds (5 by
+# default), cifsum (console to /dev/null), `cat` of the same files to
+# /dev/null and read_floor, one after the other, pinned to core N (0 by
+# default) with taskset. Prints the median and spread (min .. max) of each
+# program's time, CIFs and MB per second, peak resident memory, and the
+# per-round ratios cifsum/cat, cifsum/floor and cat/floor with their medians
+# and spreads. ARGS are put on cifsum's command line before the dialogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
-count=${1:-10000}
-rounds=5
-. scripts/prerequisites.sh --no-tests
+. bench/lib.sh
 
-cmake -S . -B build-release -G "$cifsum_generator" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release -j "$cifsum_jobs" >/dev/null
-cifsum=$root/build-release/src/driver/cifsum
+usage() { sed -n 's/^#   \(bench\/.*\)/usage: \1/p' "$0" >&2; exit 2; }
+core=0 rounds=5 cifsum_args="" count=10000
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --core) [ $# -ge 2 ] || usage; core=$2; shift 2 ;;
+    --rounds) [ $# -ge 2 ] || usage; rounds=$2; shift 2 ;;
+    --cifsum-args) [ $# -ge 2 ] || usage; cifsum_args=$2; shift 2 ;;
+    -h | --help) usage ;;
+    -*) echo "unknown option $1" >&2; usage ;;
+    *) count=$1; shift ;;
+  esac
+done
+case "$count" in '' | *[!0-9]* | 0) echo "COUNT must be a positive number, not '$count'" >&2; exit 2 ;; esac
+bench_check_rounds "$rounds"
+bench_set_core "$core"
+read -ra extra_args <<<"$cifsum_args"
+
+bench_build_release
+bench_build_floor
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/cifsum-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 run=$work/run
-if [ -x ../shared/corpus/make-scale-run.sh ]; then
-  source_name="../shared/corpus/run"
-  ../shared/corpus/make-scale-run.sh "$count" "$run" 3000001 >/dev/null
-else
-  source_name="examples/"
-  bench/make-run-from.sh examples "$count" "$run" 3000001
-fi
+bench_make_run "$count" "$run"
 first=3000001
-
-pin=()
-command -v taskset >/dev/null 2>&1 && pin=(taskset -c 0)
 
 cd "$run"
 shopt -s nullglob
 cifs=([0-9][0-9][0-9][0-9][0-9][0-9][0-9].cif)
 bytes=$(cat "${cifs[@]}" | wc -c)
 cat "${cifs[@]}" >/dev/null  # warm the page cache
+floor_says=$("$read_floor" "$first" "$count")
+[ "$floor_says" = "$count CIFs, $bytes bytes" ] ||
+  { echo "read_floor saw '$floor_says', the run has $count CIFs of $bytes bytes" >&2; exit 1; }
 
-now() { date +%s%N; }
 run_cifsum() {
   rm -f "$first.txt" "$first.err"
-  printf '%s\n%s\n' "$first" "$count" | "${pin[@]}" "$cifsum" >/dev/null
+  printf '%s\n%s\n' "$first" "$count" | "${pin[@]}" "$cifsum" "${extra_args[@]}" >/dev/null
 }
 run_cat() { "${pin[@]}" cat "${cifs[@]}" >/dev/null; }
+run_floor() { "${pin[@]}" "$read_floor" "$first" "$count" >/dev/null; }
 
-cifsum_ns=()
-cat_ns=()
-ratios=()
+cifsum_ns=() cat_ns=() floor_ns=()
+by_cat=() by_floor=() cat_by_floor=()
 for ((i = 0; i < rounds; i++)); do
-  t0=$(now); run_cifsum; t1=$(now); run_cat; t2=$(now)
-  cifsum_ns+=($((t1 - t0)))
-  cat_ns+=($((t2 - t1)))
-  ratios+=("$(awk -v a=$((t1 - t0)) -v b=$((t2 - t1)) 'BEGIN { printf "%.3f", a / b }')")
+  t0=$(now_ns); run_cifsum; t1=$(now_ns); run_cat; t2=$(now_ns); run_floor; t3=$(now_ns)
+  cifsum_ns+=($((t1 - t0))) cat_ns+=($((t2 - t1))) floor_ns+=($((t3 - t2)))
+  by_cat+=("$(ratio $((t1 - t0)) $((t2 - t1)))")
+  by_floor+=("$(ratio $((t1 - t0)) $((t3 - t2)))")
+  cat_by_floor+=("$(ratio $((t2 - t1)) $((t3 - t2)))")
 done
 
 peak_kb="n/a"
 if [ -x /usr/bin/time ]; then
   rm -f "$first.txt" "$first.err"
-  peak_kb=$({ printf '%s\n%s\n' "$first" "$count" | /usr/bin/time -f '%M' "$cifsum" >/dev/null; } 2>&1 | tail -n 1)
+  peak_kb=$({ printf '%s\n%s\n' "$first" "$count" |
+    /usr/bin/time -f '%M' "$cifsum" "${extra_args[@]}" >/dev/null; } 2>&1 | tail -n 1)
 fi
 records=$(wc -l <"$first.txt")
 
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-spread() { printf '%s\n' "$@" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo " .. " hi }'; }
-med_cifsum=$(median "${cifsum_ns[@]}")
-med_cat=$(median "${cat_ns[@]}")
+# report_times NAME NS...: one line of median, spread and rates
+report_times() {
+  local name=$1 m
+  shift
+  m=$(median "$@")
+  awk -v name="$name" -v ns="$m" -v n="$count" -v b="$bytes" -v spread="$(spread $(seconds "$@"))" 'BEGIN {
+    s = ns / 1e9
+    printf "%-7s median %.3f s (%s)  %.0f CIFs/s  %.1f MB/s\n", name ":", s, spread, n / s, b / s / 1e6 }'
+}
+ratios() { # NAME VALUE...
+  local name=$1
+  shift
+  echo "ratio $name per round: $*"
+  echo "  median $(median "$@")  (spread $(spread "$@"))"
+}
 
-echo "run: $count CIFs from $source_name, $bytes bytes, $records summary records"
-awk -v ns="$med_cifsum" -v n="$count" -v b="$bytes" 'BEGIN {
-  s = ns / 1e9
-  printf "cifsum: median %.3f s  %.0f CIFs/s  %.1f MB/s\n", s, n / s, b / s / 1e6 }'
-awk -v ns="$med_cat" -v b="$bytes" 'BEGIN {
-  s = ns / 1e9
-  printf "cat:    median %.3f s  %.1f MB/s\n", s, b / s / 1e6 }'
+echo "run: $count CIFs from $source_name, $bytes bytes, $records summary records; $rounds rounds, $pin_text"
+[ ${#extra_args[@]} -eq 0 ] || echo "cifsum arguments: ${extra_args[*]}"
+report_times cifsum "${cifsum_ns[@]}"
+report_times cat "${cat_ns[@]}"
+report_times floor "${floor_ns[@]}"
 echo "peak resident memory of cifsum: $peak_kb KB"
-echo "ratio cifsum/cat per round: ${ratios[*]}"
-echo "median ratio: $(median "${ratios[@]}")  (spread $(spread "${ratios[@]}"))"
+ratios cifsum/cat "${by_cat[@]}"
+ratios cifsum/floor "${by_floor[@]}"
+ratios cat/floor "${cat_by_floor[@]}"

@@ -1,30 +1,37 @@
 #!/usr/bin/env bash
-# Scaling of cifsum: cost per CIF against the count (10000 and 40000 CIFs),
-# and against the size of one CIF (500000 and 1000000 lines). Prints the
-# median of five runs of each, with the spread.
+# Scaling of cifsum: cost per CIF against the count (1000, 10000 and 40000
+# CIFs), and against the size of one CIF (500000 and 1000000 lines), where
+# `cat` of the same file is timed too, alternating with cifsum.
+#
+#   bench/scaling.sh [--core N|none] [--rounds K]
+#
+# K runs of each (5 by default), pinned to core N (0 by default) with
+# taskset. Prints medians with their spread (min .. max), the cost per CIF,
+# the per-round ratio cifsum/cat for the large CIFs, and cifsum's peak
+# resident memory from /usr/bin/time -f %M.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
-. scripts/prerequisites.sh --no-tests
-cmake -S . -B build-release -G "$cifsum_generator" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release -j "$cifsum_jobs" >/dev/null
-cifsum=$root/build-release/src/driver/cifsum
+. bench/lib.sh
+
+usage() { sed -n 's/^#   \(bench\/.*\)/usage: \1/p' "$0" >&2; exit 2; }
+core=0 rounds=5
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --core) [ $# -ge 2 ] || usage; core=$2; shift 2 ;;
+    --rounds) [ $# -ge 2 ] || usage; rounds=$2; shift 2 ;;
+    *) usage ;;
+  esac
+done
+bench_check_rounds "$rounds"
+bench_set_core "$core"
+bench_build_release
 work=$(mktemp -d "${TMPDIR:-/tmp}/cifsum-scaling.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-pin=()
-command -v taskset >/dev/null 2>&1 && pin=(taskset -c 0)
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-spread() { printf '%s\n' "$@" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo " .. " hi }'; }
-
-# time_run DIR FIRST COUNT: seconds of one run, peak KB in $peak
-time_run() {
-  local dir=$1 first=$2 count=$3 t0 t1
-  rm -f "$dir/$first.txt" "$dir/$first.err"
-  t0=$(date +%s%N)
-  (cd "$dir" && printf '%s\n%s\n' "$first" "$count" | "${pin[@]}" "$cifsum" >/dev/null)
-  t1=$(date +%s%N)
-  awk -v ns=$((t1 - t0)) 'BEGIN { printf "%.4f", ns / 1e9 }'
+# run_cifsum DIR FIRST COUNT
+run_cifsum() {
+  rm -f "$1/$2.txt" "$1/$2.err"
+  (cd "$1" && printf '%s\n%s\n' "$2" "$3" | "${pin[@]}" "$cifsum" >/dev/null)
 }
 peak_of() { # DIR FIRST COUNT
   [ -x /usr/bin/time ] || { echo n/a; return; }
@@ -32,22 +39,20 @@ peak_of() { # DIR FIRST COUNT
   (cd "$1" && { printf '%s\n%s\n' "$2" "$3" | /usr/bin/time -f '%M' "$cifsum" >/dev/null; } 2>&1 | tail -n 1)
 }
 
-make_run() { # COUNT DIR
-  if [ -x ../shared/corpus/make-scale-run.sh ]; then
-    ../shared/corpus/make-scale-run.sh "$1" "$2" 3000001 >/dev/null
-  else
-    bench/make-run-from.sh examples "$1" "$2" 3000001
-  fi
-}
-
-for count in 10000 40000; do
+echo "$rounds rounds each, $pin_text"
+for count in 1000 10000 40000; do
   dir=$work/run$count
-  make_run "$count" "$dir"
-  find "$dir" -name "*.cif" -exec cat {} + >/dev/null
-  times=()
-  for i in 1 2 3 4 5; do times+=("$(time_run "$dir" 3000001 "$count")"); done
-  m=$(median "${times[@]}")
-  echo "$count CIFs: median $m s ($(spread "${times[@]}")), $(awk -v s="$m" -v n="$count" 'BEGIN { printf "%.0f", n / s }') CIFs/s, peak $(peak_of "$dir" 3000001 "$count") KB"
+  bench_make_run "$count" "$dir"
+  find "$dir" -name "*.cif" -exec cat {} + >/dev/null  # warm the page cache
+  ns=()
+  for ((i = 0; i < rounds; i++)); do
+    t0=$(now_ns); run_cifsum "$dir" 3000001 "$count"; t1=$(now_ns)
+    ns+=($((t1 - t0)))
+  done
+  m=$(median "${ns[@]}")
+  awk -v ns="$m" -v n="$count" -v spread="$(spread $(seconds "${ns[@]}"))" -v peak="$(peak_of "$dir" 3000001 "$count")" 'BEGIN {
+    s = ns / 1e9
+    printf "%d CIFs: median %.3f s (%s), %.0f CIFs/s, %.1f us per CIF, peak %s KB\n", n, s, spread, n / s, ns / n / 1e3, peak }'
   rm -rf "$dir"
 done
 
@@ -56,7 +61,15 @@ for lines in 500000 1000000; do
   mkdir -p "$dir"
   bench/make-large-cif.sh "$lines" "$dir/1234567.cif"
   cat "$dir/1234567.cif" >/dev/null
-  times=()
-  for i in 1 2 3 4 5; do times+=("$(time_run "$dir" 1234567 1)"); done
-  echo "one CIF of $lines lines ($(wc -c <"$dir/1234567.cif") bytes): median $(median "${times[@]}") s ($(spread "${times[@]}")), peak $(peak_of "$dir" 1234567 1) KB"
+  cifsum_ns=() cat_ns=() ratios=()
+  for ((i = 0; i < rounds; i++)); do
+    t0=$(now_ns); run_cifsum "$dir" 1234567 1; t1=$(now_ns)
+    "${pin[@]}" cat "$dir/1234567.cif" >/dev/null; t2=$(now_ns)
+    cifsum_ns+=($((t1 - t0))) cat_ns+=($((t2 - t1)))
+    ratios+=("$(ratio $((t1 - t0)) $((t2 - t1)))")
+  done
+  echo "one CIF of $lines lines ($(wc -c <"$dir/1234567.cif") bytes), peak $(peak_of "$dir" 1234567 1) KB:"
+  echo "  cifsum median $(seconds "$(median "${cifsum_ns[@]}")") s ($(spread $(seconds "${cifsum_ns[@]}"))), cat median $(seconds "$(median "${cat_ns[@]}")") s ($(spread $(seconds "${cat_ns[@]}")))"
+  echo "  ratio cifsum/cat per round: ${ratios[*]}; median $(median "${ratios[@]}") (spread $(spread "${ratios[@]}"))"
+  rm -rf "$dir"
 done
