@@ -12,7 +12,7 @@ RecordBuilder::RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem
     : sinks_(sinks),
       summary_(summary),
       directory_(directory),
-      capture_(summary),
+      capture_(summary, options.aliases),
       reader_(sinks, std::move(directory), &capture_),
       names_(options.aliases) {}
 
@@ -65,6 +65,7 @@ void RecordBuilder::process_blocks_(std::string_view number_text) {
   for (;;) {
     capture_.start_next_block();
     if (!reader_.next_block_()) return;
+    capture_.end_block_scan();
     names_.choose_for_block(reader_);
     ++counters_.blocks;
     process_block_(number_text);
