@@ -9,7 +9,9 @@
 #include "cif/cif_reader.hpp"
 #include "common/log.hpp"
 #include "record/bibliography_capture.hpp"
+#include "record/record_options.hpp"
 #include "record/record_state.hpp"
+#include "record/requested_names.hpp"
 
 namespace cifsum {
 
@@ -22,7 +24,8 @@ class RecordBuilder {
  public:
   // Records go to `summary`, messages to `sinks`; CIF and PDF names are
   // taken relative to `directory` (the working directory when empty).
-  RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory = {});
+  RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory = {},
+                RecordOptions options = {});
 
   // Every block of the CIF `cif_name` (e.g. "1234567.cif"), whose number
   // text is `number_text` (7 characters). Throws FileError when the file
@@ -73,7 +76,7 @@ class RecordBuilder {
   std::filesystem::path directory_;
   BibliographyCapture capture_;  // told of the lines reader_ reads
   CifReader reader_;
-  const ItemName site_label_{"_atom_site_label"};  // asked for once per site: made once
+  RequestedNames names_;  // spelled as the block holds them, chosen once per block
   RecordState state_;
   RecordCounters counters_;
 };
