@@ -20,7 +20,7 @@ constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
 // One thread: each CIF is read, then written, its console lines as they come.
 void run_in_order(const BatchStreams& streams, const RunOptions& options, const RunRequest& run,
                   RunCommitter& committer, RunObserver* observer) {
-  CifProcessor processor(options.directory, &streams.console);
+  CifProcessor processor(options.directory, &streams.console, RecordOptions{options.aliases});
   long long number = run.first;
   for (long long i = 1; i <= run.count; ++i, ++number) {
     if (committer.stop_requested()) return;
@@ -33,8 +33,9 @@ void run_in_order(const BatchStreams& streams, const RunOptions& options, const 
 void run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
                      RunObserver* observer) {
   const ReadAhead limits{options.jobs, kCifsAheadPerJob * options.jobs, kHeldBytes};
-  ParallelReader reader(options.directory, run.first, run.count, limits);
-  CifProcessor rereader(options.directory, nullptr);
+  const RecordOptions record_options{options.aliases};
+  ParallelReader reader(options.directory, run.first, run.count, limits, record_options);
+  CifProcessor rereader(options.directory, nullptr, record_options);
   const auto give_up = [&committer] { return committer.stop_requested(); };
   for (long long i = 1; i <= run.count; ++i) {
     std::optional<CifOutcome> outcome = reader.next(give_up);

@@ -23,9 +23,10 @@ std::string take(std::ostringstream& stream) {
 
 std::string number_text_of(long long number) { return format_integer(number, kNumberWidth); }
 
-CifProcessor::CifProcessor(const std::filesystem::path& directory, std::ostream* live_console)
-    : builder_(Sinks{live_console != nullptr ? *live_console : console_, log_}, summary_,
-               directory) {}
+CifProcessor::CifProcessor(const std::filesystem::path& directory, std::ostream* live_console,
+                           RecordOptions options)
+    : builder_(Sinks{live_console != nullptr ? *live_console : console_, log_}, summary_, directory,
+               options) {}
 
 CifOutcome CifProcessor::process(long long number, const NameText& carried_block_name) {
   CifOutcome outcome;

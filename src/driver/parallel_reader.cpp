@@ -25,8 +25,12 @@ std::size_t cif_size(const std::filesystem::path& directory, long long number) {
 }  // namespace
 
 ParallelReader::ParallelReader(std::filesystem::path directory, long long first, long long count,
-                               ReadAhead limits)
-    : directory_(std::move(directory)), first_(first), count_(count), limits_(limits) {
+                               ReadAhead limits, RecordOptions options)
+    : directory_(std::move(directory)),
+      first_(first),
+      count_(count),
+      limits_(limits),
+      options_(options) {
   workers_.reserve(static_cast<std::size_t>(limits_.jobs));
   for (int i = 0; i < limits_.jobs; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -61,7 +65,7 @@ void ParallelReader::reserve_bytes(long long index, std::size_t bytes) {
 }
 
 void ParallelReader::work() {
-  CifProcessor processor(directory_, nullptr);
+  CifProcessor processor(directory_, nullptr, options_);
   // A worker keeps the memory of CIFs up to its share of the budget, and
   // gives back that of larger ones.
   processor.keep_memory_up_to(limits_.byte_budget / static_cast<std::size_t>(limits_.jobs));

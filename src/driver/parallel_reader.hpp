@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/cif_outcome.hpp"
+#include "record/record_options.hpp"
 
 namespace cifsum {
 
@@ -28,7 +29,7 @@ struct ReadAhead {
 class ParallelReader {
  public:
   ParallelReader(std::filesystem::path directory, long long first, long long count,
-                 ReadAhead limits);
+                 ReadAhead limits, RecordOptions options = {});
   // Stops the workers: each finishes the CIF it holds, and all are joined.
   ~ParallelReader();
   ParallelReader(const ParallelReader&) = delete;
@@ -54,6 +55,7 @@ class ParallelReader {
   long long first_;
   long long count_;
   ReadAhead limits_;
+  RecordOptions options_;
 
   std::mutex mutex_;
   std::condition_variable may_read_;  // a worker may take a number or bytes
