@@ -45,11 +45,13 @@ class ParallelReader {
 
  private:
   void work();
+  template <typename Ready>
+  void wait_to_read(std::unique_lock<std::mutex>& lock, Ready ready);
   // Takes the next number to read, waiting for the window; false when
   // there is none left or the reader stops.
-  bool take_ticket(long long& index);
+  bool take_ticket(std::unique_lock<std::mutex>& lock, long long& index);
   // Waits until `bytes` more fit the budget, or the number is next in line.
-  void reserve_bytes(long long index, std::size_t bytes);
+  void reserve_bytes(std::unique_lock<std::mutex>& lock, long long index, std::size_t bytes);
 
   std::filesystem::path directory_;
   long long first_;
@@ -66,6 +68,8 @@ class ParallelReader {
   std::size_t peak_held_bytes_ = 0;
   long long peak_cifs_ahead_ = 0;  // tickets handed out past the next outcome
   bool stopping_ = false;
+  int workers_waiting_ = 0;                // workers waiting on may_read_
+  bool out_waiting_ = false;               // next() waits on done_one_
   std::map<long long, CifOutcome> ready_;  // outcomes by index, waiting for their turn
   std::vector<std::thread> workers_;
 };
