@@ -13,8 +13,10 @@ namespace cifsum {
 namespace {
 
 // Read-ahead of the workers: this many CIFs per worker, and this many bytes
-// of CIF text and held output in all.
-constexpr long long kCifsAheadPerJob = 4;
+// of CIF text and held output in all. The writing thread competes with the
+// workers for the cores: a window of a few CIFs per worker would stall them
+// whenever it waits for a core; outcomes are small, the bytes bound memory.
+constexpr long long kCifsAheadPerJob = 16;
 constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
 
 // One thread: each CIF is read, then written, its console lines as they come.

@@ -94,9 +94,20 @@ void ParallelReader::work() {
     held_bytes_ = held_bytes_ - bytes + outcome.held_bytes();
     peak_held_bytes_ = std::max(peak_held_bytes_, held_bytes_);
     ready_.emplace(index, std::move(outcome));
-    if (index == next_out_ && out_waiting_) done_one_.notify_one();
+    if (out_waiting_ && worth_waking_writer()) done_one_.notify_one();
     if (workers_waiting_ > 0) may_read_.notify_all();  // bytes may have come free
   }
+}
+
+// The writer is woken for a stretch of outcomes in number order, one per
+// worker, rather than for each: fewer wake-ups, the same order. It is woken
+// sooner when the workers wait for it, or no number is left to hand out.
+bool ParallelReader::worth_waking_writer() const {
+  if (workers_waiting_ > 0 || next_ticket_ >= count_) return ready_.contains(next_out_);
+  for (long long k = next_out_; k < next_out_ + limits_.jobs; ++k) {
+    if (!ready_.contains(k)) return false;
+  }
+  return true;
 }
 
 std::size_t ParallelReader::peak_held_bytes() {

@@ -52,6 +52,7 @@ class ParallelReader {
   bool take_ticket(std::unique_lock<std::mutex>& lock, long long& index);
   // Waits until `bytes` more fit the budget, or the number is next in line.
   void reserve_bytes(std::unique_lock<std::mutex>& lock, long long index, std::size_t bytes);
+  [[nodiscard]] bool worth_waking_writer() const;
 
   std::filesystem::path directory_;
   long long first_;
