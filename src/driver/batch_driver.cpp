@@ -1,6 +1,7 @@
 #include "driver/batch_driver.hpp"
 
 #include <string>
+#include <system_error>
 
 #include "common/file_error.hpp"
 #include "driver/cif_processor.hpp"
@@ -32,16 +33,24 @@ void run_in_order(const BatchStreams& streams, const RunOptions& options, const 
 }
 
 // Several threads read ahead; the outcomes are written in number order.
-void run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
+// False, with nothing done, when the system starts no worker thread: the
+// run is then made in this one.
+bool run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
                      RunObserver* observer) {
   const ReadAhead limits{options.jobs, kCifsAheadPerJob * options.jobs, kHeldBytes};
   const RecordOptions record_options{options.aliases};
-  ParallelReader reader(options.directory, run.first, run.count, limits, record_options);
+  std::optional<ParallelReader> started;
+  try {
+    started.emplace(options.directory, run.first, run.count, limits, record_options);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  ParallelReader& reader = *started;
   CifProcessor rereader(options.directory, nullptr, record_options);
   const auto give_up = [&committer] { return committer.stop_requested(); };
   for (long long i = 1; i <= run.count; ++i) {
     std::optional<CifOutcome> outcome = reader.next(give_up);
-    if (!outcome) return;
+    if (!outcome) return true;
     // A reader error before the CIF's first block names the block before,
     // which the worker could not know: read it again with that name.
     if (outcome->carried_block_name_shown &&
@@ -49,8 +58,9 @@ void run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommit
       outcome = rereader.process(outcome->number, committer.carried_block_name());
     }
     if (observer != nullptr) observer->cif_started(i, number_text_of(outcome->number));
-    if (!committer.commit(*outcome)) return;
+    if (!committer.commit(*outcome)) return true;
   }
+  return true;
 }
 
 int report(const BatchStreams& streams, bool prompted, const std::string& line, int status) {
@@ -74,9 +84,8 @@ int run_batch(const BatchStreams& streams, const RunOptions& options, RunObserve
     if (stop != nullptr) stop->arm();
     if (observer != nullptr) observer->run_started(run.count);
     RunCommitter committer(streams, outputs, options, observer, stop, run.first);
-    if (options.jobs > 1 && run.count > 1) {
-      run_in_parallel(options, run, committer, observer);
-    } else {
+    if (options.jobs <= 1 || run.count <= 1 ||
+        !run_in_parallel(options, run, committer, observer)) {
       run_in_order(streams, options, run, committer, observer);
     }
     return committer.finish(run.summary_name());

@@ -32,7 +32,13 @@ ParallelReader::ParallelReader(std::filesystem::path directory, long long first,
       limits_(limits),
       options_(options) {
   workers_.reserve(static_cast<std::size_t>(limits_.jobs));
-  for (int i = 0; i < limits_.jobs; ++i) workers_.emplace_back([this] { work(); });
+  // A system that refuses more threads (a process limit) leaves the run
+  // with the workers it has; with none, there is no run.
+  try {
+    for (int i = 0; i < limits_.jobs; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    if (workers_.empty()) throw;
+  }
 }
 
 ParallelReader::~ParallelReader() {
