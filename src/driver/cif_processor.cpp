@@ -32,7 +32,6 @@ CifOutcome CifProcessor::process(long long number, const NameText& carried_block
   CifOutcome outcome;
   outcome.number = number;
   outcome.carried_block_name = carried_block_name;
-  outcome.block_name = carried_block_name;
   // Past 9999999 the number no longer fits its seven characters: there is
   // no such CIF.
   if (number > kLastNumber) return outcome;
@@ -62,6 +61,7 @@ CifOutcome CifProcessor::process(long long number, const NameText& carried_block
   outcome.counts.blocks = builder_.counters().blocks - before.blocks;
   outcome.counts.records_written = builder_.counters().records_written - before.records_written;
   outcome.carried_block_name_shown = builder_.carried_block_name_shown();
+  outcome.found_block = builder_.found_block();
   outcome.block_name = builder_.block_name();
   builder_.release_memory_above(kept_memory_);
   return outcome;

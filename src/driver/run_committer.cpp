@@ -98,7 +98,8 @@ bool RunCommitter::commit_read(const CifOutcome& outcome) {
   ++cifs_read_;
   totals_.blocks += outcome.counts.blocks;
   totals_.records_written += outcome.counts.records_written;
-  carried_block_name_ = outcome.block_name;
+  // A CIF without a block hands on the name it was given.
+  if (outcome.found_block) carried_block_name_ = outcome.block_name;
   if (observer_ != nullptr) observer_->cif_finished(totals_);
   if (console_error_ != 0) {
     fail("standard output", system_reason(console_error_));

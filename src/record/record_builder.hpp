@@ -44,6 +44,8 @@ class RecordBuilder {
   // reader errors before the CIF's first block); see CifReader.
   void carry_block_name(const NameText& name) { reader_.carry_block_name_(name); }
   [[nodiscard]] const NameText& block_name() const { return reader_.block_name(); }
+  // The CIF just read had a data block: block_name() is then its last one.
+  [[nodiscard]] bool found_block() const { return reader_.state().block_found_in_file; }
   [[nodiscard]] bool carried_block_name_shown() const {
     return reader_.carried_block_name_reported();
   }

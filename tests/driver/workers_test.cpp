@@ -100,6 +100,8 @@ TEST(Workers, OddCifsAndCarriedBlockNamesAreTheSameForEveryJobCount) {
   std::vector<std::string> cifs;
   for (int i = 0; i < 6; ++i) {
     cifs.push_back("data_good" + std::to_string(i) + "\n" + kGoodBlock);
+    cifs.push_back("");  // no block, no message: the name goes on to the next CIF unseen
+    cifs.push_back("'shows the name from two CIFs back\ndata_k\n");
     cifs.push_back("'unclosed before any block\ndata_after" + std::to_string(i) + "\n" +
                    kGoodBlock);
     cifs.push_back("'no block at all, and a quote left open\n");  // carries the name on
