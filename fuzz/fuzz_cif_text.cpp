@@ -159,5 +159,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fresh_builder.counters().records_written) {
     fail("a CIF's record count depends on the CIF read before it", "");
   }
+
+  // The newer data names read too: the same checks hold, and a block never
+  // loses its record by them.
+  Output aliased;
+  cifsum::RecordBuilder aliases_builder({aliased.console, aliased.error_log}, aliased.summary,
+                                        kDirectory, cifsum::RecordOptions{true});
+  aliases_builder.process_cif_text(kCifName, kNumber, content);
+  check_outputs(aliased, aliases_builder, 0);
+  if (aliases_builder.counters().records_written < first_records) {
+    fail("reading the newer names lost a record", aliased.summary.str());
+  }
   return 0;
 }

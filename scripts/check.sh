@@ -21,7 +21,9 @@ run_variant() { # name, ctest label or "", extra cmake arguments...
     cmake --build "$dir" -j "$cifsum_jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$cifsum_jobs"
   fi
+  skipped+=$(scripts/skipped-tests.sh "$dir" | sed "s/^/[$name] /")$'\n'
 }
+skipped=""
 
 run_variant normal "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 scripts/lint.sh build-check/normal
@@ -29,4 +31,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run_variant sanitize "" -DCMAKE_BUILD_TYPE=Debug -DCIFSUM_SANITIZE=ON
 # The worker threads under ThreadSanitizer: only the tests labelled so.
 TSAN_OPTIONS=halt_on_error=1 run_variant threads workers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCIFSUM_TSAN=ON
+if [ -n "${skipped//$'\n'/}" ]; then
+  echo "Tests skipped, and why:"
+  printf '%s' "$skipped" | sed '/^$/d'
+fi
 echo "All tests passed in the three builds."

@@ -6,7 +6,8 @@ namespace {
 
 bool starts_with_word(const std::string& text, const char* word) {
   for (std::size_t i = 0; word[i] != '\0'; ++i) {
-    if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != word[i])
+      return false;
   }
   return true;
 }
@@ -14,7 +15,8 @@ bool starts_with_word(const std::string& text, const char* word) {
 // A quote ends a quoted value only where a blank or the line's end follows.
 bool quote_fits(const std::string& text, char quote) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == quote && (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\t')) return false;
+    if (text[i] == quote && (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\t'))
+      return false;
   }
   return text.find('\n') == std::string::npos;
 }
@@ -36,7 +38,8 @@ std::string CifWriter::spell_name(const std::string& name) {
 std::optional<std::string> CifWriter::spell_value(const std::string& text) {
   if (text == "?" || text == ".") return text;
   const bool has_blank = text.find_first_of(" \t\n") != std::string::npos;
-  const bool bare_ok = !text.empty() && !has_blank && std::string("'\"_#$;[]").find(text[0]) == std::string::npos &&
+  const bool bare_ok = !text.empty() && !has_blank &&
+                       std::string("'\"_#$;[]").find(text[0]) == std::string::npos &&
                        !starts_with_word(text, "data_") && !starts_with_word(text, "loop_") &&
                        !starts_with_word(text, "save_") && !starts_with_word(text, "global_") &&
                        !starts_with_word(text, "stop_");
@@ -51,12 +54,26 @@ std::optional<std::string> CifWriter::spell_value(const std::string& text) {
 
 void CifWriter::comment() {
   switch (random_.below(6)) {
-    case 0: line("#"); break;
-    case 1: line("#" + std::string(static_cast<std::size_t>(random_.between(60, 110)), '=')); break;
-    case 2: line("\t# a comment after a tab"); break;
-    case 3: line("   # indented comment with 'quotes' and \"more\" and ; semicolons"); break;
-    case 4: line("# a long comment line that runs on past the eightieth column of the line, as some writers do"); break;
-    default: line("# comment"); break;
+    case 0:
+      line("#");
+      break;
+    case 1:
+      line("#" + std::string(static_cast<std::size_t>(random_.between(60, 110)), '='));
+      break;
+    case 2:
+      line("\t# a comment after a tab");
+      break;
+    case 3:
+      line("   # indented comment with 'quotes' and \"more\" and ; semicolons");
+      break;
+    case 4:
+      line(
+          "# a long comment line that runs on past the eightieth column of the line, as some "
+          "writers do");
+      break;
+    default:
+      line("# comment");
+      break;
   }
 }
 
@@ -85,10 +102,20 @@ void CifWriter::item(const std::string& name, const std::string& value) {
   }
   const std::string spelled_name = spell_name(name);
   switch (random_.below(10)) {
-    case 0: line(spelled_name); line(*spelled); break;                 // value on the next line
-    case 1: line(spelled_name); line("    " + *spelled); break;
-    case 2: line(spelled_name + "\t" + *spelled); break;
-    case 3: line("  " + spelled_name + " " + *spelled + "  # note"); break;
+    case 0:
+      line(spelled_name);
+      line(*spelled);
+      break;  // value on the next line
+    case 1:
+      line(spelled_name);
+      line("    " + *spelled);
+      break;
+    case 2:
+      line(spelled_name + "\t" + *spelled);
+      break;
+    case 3:
+      line("  " + spelled_name + " " + *spelled + "  # note");
+      break;
     default: {
       std::string text = spelled_name;
       text.append(text.size() < 34 ? 34 - text.size() : 1, ' ');  // columns as most writers align
@@ -97,7 +124,8 @@ void CifWriter::item(const std::string& name, const std::string& value) {
   }
 }
 
-void CifWriter::loop(const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& rows) {
+void CifWriter::loop(const std::vector<std::string>& names,
+                     const std::vector<std::vector<std::string>>& rows) {
   line(random_.percent(1) ? "LOOP_" : (random_.percent(5) ? "  loop_" : "loop_"));
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i + 1 < names.size() && random_.percent(4)) {
@@ -142,7 +170,9 @@ void CifWriter::loop(const std::vector<std::string>& names, const std::vector<st
 std::string CifWriter::finish(std::string& what) {
   const int roll = random_.between(0, 99);
   const int style = roll < 70 ? 0 : (roll < 93 ? 6 : (roll < 97 ? 8 : 9));  // LF, CRLF, CR, a mix
-  if (style > 0) what += std::string(what.empty() ? "" : ", ") + (style == 6 ? "crlf" : (style == 8 ? "cr" : "mixed line ends"));
+  if (style > 0)
+    what += std::string(what.empty() ? "" : ", ") +
+            (style == 6 ? "crlf" : (style == 8 ? "cr" : "mixed line ends"));
   std::string text;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     text += lines_[i];

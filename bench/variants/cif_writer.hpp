@@ -19,7 +19,8 @@ class CifWriter {
   void text_field(const std::string& name, const std::vector<std::string>& text);
   // Each row holds one value per name; the writer may spread a row over
   // lines or put two rows on one.
-  void loop(const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& rows);
+  void loop(const std::vector<std::string>& names,
+            const std::vector<std::vector<std::string>>& rows);
 
   // The value bare or in quotes; none when only a text field can hold it.
   std::optional<std::string> spell_value(const std::string& text);

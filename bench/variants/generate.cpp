@@ -24,8 +24,8 @@ std::string digits(Random& r, int count) {
 // 12.3456(7) and its kin, now and then something no number reader takes.
 std::string number(Random& r, int lo, int hi) {
   if (r.percent(3)) {
-    return r.pick({"?", ".", "abc", "1.2.3", "-5", "1e3", "12345678.9", "(3)", "10.5(", "0", "7.5)2(", "+3.25",
-                   "1.0E-2(1)", "99999999999999999999", "-0.0", "5.", ".5(1)"});
+    return r.pick({"?", ".", "abc", "1.2.3", "-5", "1e3", "12345678.9", "(3)", "10.5(", "0",
+                   "7.5)2(", "+3.25", "1.0E-2(1)", "99999999999999999999", "-0.0", "5.", ".5(1)"});
   }
   std::string text = std::to_string(r.between(lo, hi));
   if (r.percent(85)) text += "." + digits(r, r.between(1, 5));
@@ -44,8 +44,9 @@ std::string element(Random& r) {
   if (roll < 45) return "H";
   if (roll < 60) return "O";
   if (roll < 70) return "N";
-  return r.pick({"S", "P", "Cl", "Br", "Fe", "Cu", "Zn", "Na", "K", "Ca", "Al", "Si", "Mn", "Co", "Ni", "B", "F",
-                 "I", "Mg", "Pt", "U", "Ag", "Sn", "Xe", "D", "Li", "Ba", "Er"});
+  return r.pick({"S",  "P",  "Cl", "Br", "Fe", "Cu", "Zn", "Na", "K",  "Ca",
+                 "Al", "Si", "Mn", "Co", "Ni", "B",  "F",  "I",  "Mg", "Pt",
+                 "U",  "Ag", "Sn", "Xe", "D",  "Li", "Ba", "Er"});
 }
 
 std::string site_label(Random& r, int index) {
@@ -58,10 +59,11 @@ std::string site_label(Random& r, int index) {
 std::string formula(Random& r, std::string& what) {
   if (r.percent(8)) {
     note(what, "odd formula");
-    return r.pick({"C12H10N2O", "c6 h6", "Xx2 O", "C1.5 H3", "(C H3)3 P", "C H4 (N2 O", "C6 H6 . 2(H2 O)",
-                   "Na Cl", "C2 H3 O2 -", "Fe2 O3 ?", "((((((((((((((((((((((((((C))))))))))))))))))))))))))",
-                   "H He Li Be B C N O F Ne Na Mg Al Si P S Cl Ar K Ca Sc Ti V Cr Mn Fe Co Ni Cu Zn Ga",
-                   "C 12 H 10", "C12 H10 N2 O, 2(H2 O)", "K2 [Pt Cl4]", "C0 H0", "C999999 H1"});
+    return r.pick(
+        {"C12H10N2O", "c6 h6", "Xx2 O", "C1.5 H3", "(C H3)3 P", "C H4 (N2 O", "C6 H6 . 2(H2 O)",
+         "Na Cl", "C2 H3 O2 -", "Fe2 O3 ?", "((((((((((((((((((((((((((C))))))))))))))))))))))))))",
+         "H He Li Be B C N O F Ne Na Mg Al Si P S Cl Ar K Ca Sc Ti V Cr Mn Fe Co Ni Cu Zn Ga",
+         "C 12 H 10", "C12 H10 N2 O, 2(H2 O)", "K2 [Pt Cl4]", "C0 H0", "C999999 H1"});
   }
   std::vector<std::string> elements{"C", "H"};
   const int extra = r.between(0, 5);
@@ -82,11 +84,42 @@ std::string formula(Random& r, std::string& what) {
 }
 
 std::vector<std::string> words(Random& r, int count) {
-  static const std::vector<std::string> pool{
-      "Crystal", "structure", "of", "the", "new", "copper(II)", "complex", "with", "2,2'-bipyridine", "hydrate",
-      "synthesis", "and", "characterization", "tris(ethylenediamine)", "[Co(NH~3~)~6~]Cl~3~", "\\a-quartz",
-      "low-temperature", "polymorph", "O'Neil's", "\"salt\";", "a", "study", "at", "100", "K", "phase", "transition",
-      "M\\\"uller", "catena-poly[", "]", "{bis}", "#1", "_underscore", "data_like", "loop_like", "semi;colon"};
+  static const std::vector<std::string> pool{"Crystal",
+                                             "structure",
+                                             "of",
+                                             "the",
+                                             "new",
+                                             "copper(II)",
+                                             "complex",
+                                             "with",
+                                             "2,2'-bipyridine",
+                                             "hydrate",
+                                             "synthesis",
+                                             "and",
+                                             "characterization",
+                                             "tris(ethylenediamine)",
+                                             "[Co(NH~3~)~6~]Cl~3~",
+                                             "\\a-quartz",
+                                             "low-temperature",
+                                             "polymorph",
+                                             "O'Neil's",
+                                             "\"salt\";",
+                                             "a",
+                                             "study",
+                                             "at",
+                                             "100",
+                                             "K",
+                                             "phase",
+                                             "transition",
+                                             "M\\\"uller",
+                                             "catena-poly[",
+                                             "]",
+                                             "{bis}",
+                                             "#1",
+                                             "_underscore",
+                                             "data_like",
+                                             "loop_like",
+                                             "semi;colon"};
   std::vector<std::string> out;
   for (int i = 0; i < count; ++i) out.push_back(r.pick(pool));
   return out;
@@ -98,34 +131,56 @@ std::string joined(const std::vector<std::string>& pieces) {
   return text;
 }
 
-void bibliography(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunks, std::string& what) {
+void bibliography(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunks,
+                  std::string& what) {
   if (r.percent(80)) {
     chunks.push_back([&r, &w] {
-      w.item("_journal_name_full", r.pick({"Acta Crystallographica Section C", "Acta Cryst. E", "Inorganic Chemistry",
-                                           "Journal of Solid State Chemistry", "Z. Anorg. Allg. Chem.",
-                                           "American Mineralogist", "Zeitschrift f\\\"ur Kristallographie", "?",
-                                           "Journal of the \"Society\"; Letters", "J. O'Chem."}));
+      w.item("_journal_name_full",
+             r.pick({"Acta Crystallographica Section C", "Acta Cryst. E", "Inorganic Chemistry",
+                     "Journal of Solid State Chemistry", "Z. Anorg. Allg. Chem.",
+                     "American Mineralogist", "Zeitschrift f\\\"ur Kristallographie", "?",
+                     "Journal of the \"Society\"; Letters", "J. O'Chem."}));
     });
   }
-  if (r.percent(60)) chunks.push_back([&r, &w] { w.item("_journal_coden_ASTM", r.pick({"ACSCEE", "INOCAJ", "?", "JSSCBI"})); });
-  if (r.percent(75)) chunks.push_back([&r, &w] { w.item("_journal_year", r.percent(90) ? std::to_string(r.between(1950, 2030)) : "?"); });
-  if (r.percent(75)) chunks.push_back([&r, &w] { w.item("_journal_volume", r.percent(90) ? std::to_string(r.between(1, 120)) : "?"); });
-  if (r.percent(70)) chunks.push_back([&r, &w] { w.item("_journal_page_first", r.percent(90) ? std::to_string(r.between(1, 9999)) : "?"); });
-  if (r.percent(60)) chunks.push_back([&r, &w] { w.item("_journal_page_last", r.percent(90) ? std::to_string(r.between(1, 9999)) : "."); });
+  if (r.percent(60))
+    chunks.push_back([&r, &w] {
+      w.item("_journal_coden_ASTM", r.pick({"ACSCEE", "INOCAJ", "?", "JSSCBI"}));
+    });
+  if (r.percent(75))
+    chunks.push_back([&r, &w] {
+      w.item("_journal_year", r.percent(90) ? std::to_string(r.between(1950, 2030)) : "?");
+    });
+  if (r.percent(75))
+    chunks.push_back([&r, &w] {
+      w.item("_journal_volume", r.percent(90) ? std::to_string(r.between(1, 120)) : "?");
+    });
+  if (r.percent(70))
+    chunks.push_back([&r, &w] {
+      w.item("_journal_page_first", r.percent(90) ? std::to_string(r.between(1, 9999)) : "?");
+    });
+  if (r.percent(60))
+    chunks.push_back([&r, &w] {
+      w.item("_journal_page_last", r.percent(90) ? std::to_string(r.between(1, 9999)) : ".");
+    });
   if (r.percent(40)) {
     chunks.push_back([&r, &w] {
-      w.item(r.pick({"_chemical_name", "_chemical_name_systematic", "_chemical_name_common", "_chemical_name_mineral"}),
+      w.item(r.pick({"_chemical_name", "_chemical_name_systematic", "_chemical_name_common",
+                     "_chemical_name_mineral"}),
              r.percent(80) ? joined(words(r, r.between(1, 6))) : "?");
     });
   }
-  if (r.percent(15)) chunks.push_back([&r, &w] { w.item("_publ_contact_author_name", r.pick({"'Smith, J.'", "Doe, J", "?"})); });
+  if (r.percent(15))
+    chunks.push_back([&r, &w] {
+      w.item("_publ_contact_author_name", r.pick({"'Smith, J.'", "Doe, J", "?"}));
+    });
   if (r.percent(75)) {
     const bool long_title = r.percent(15);
     if (long_title) note(what, "long title");
     chunks.push_back([&r, &w, long_title] {
       std::vector<std::string> text;
       const int lines = r.between(1, 4);
-      for (int i = 0; i < lines; ++i) text.push_back(joined(words(r, long_title ? r.between(12, 30) : r.between(2, 9))));
+      for (int i = 0; i < lines; ++i)
+        text.push_back(joined(words(r, long_title ? r.between(12, 30) : r.between(2, 9))));
       if (r.percent(5)) text.push_back("_publ_section_title");
       if (r.percent(50) && lines == 1) {
         w.item("_publ_section_title", text[0]);
@@ -136,15 +191,23 @@ void bibliography(Random& r, CifWriter& w, std::vector<std::function<void()>>& c
   }
   if (r.percent(70)) {
     chunks.push_back([&r, &w] {
-      static const std::vector<std::string> authors{"Smith, J.", "O'Brien, P.", "M\\\"uller, K.", "Zhang, Wei",
-                                                    "van der Berg, A. B.", "Doe, J", "Ng", "?", "Lee, \"Sam\""};
+      static const std::vector<std::string> authors{"Smith, J.",
+                                                    "O'Brien, P.",
+                                                    "M\\\"uller, K.",
+                                                    "Zhang, Wei",
+                                                    "van der Berg, A. B.",
+                                                    "Doe, J",
+                                                    "Ng",
+                                                    "?",
+                                                    "Lee, \"Sam\""};
       const bool address = r.percent(40);
       std::vector<Row> rows;
       const int count = r.between(1, 8);
       for (int i = 0; i < count; ++i) {
         Row row{r.pick(authors)};
-        if (address) row.push_back(r.pick({"?", "Department of Chemistry, University of Somewhere",
-                                           "Institut f\\\"ur Kristallographie; Aachen"}));
+        if (address)
+          row.push_back(r.pick({"?", "Department of Chemistry, University of Somewhere",
+                                "Institut f\\\"ur Kristallographie; Aachen"}));
         rows.push_back(row);
       }
       if (address) {
@@ -158,32 +221,42 @@ void bibliography(Random& r, CifWriter& w, std::vector<std::function<void()>>& c
   }
 }
 
-void cell_and_symmetry(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunks, std::string& what) {
+void cell_and_symmetry(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunks,
+                       std::string& what) {
   for (const char* axis : {"a", "b", "c"}) {
-    if (r.percent(98)) chunks.push_back([&r, &w, axis] { w.item(std::string("_cell_length_") + axis, number(r, 2, 45)); });
+    if (r.percent(98))
+      chunks.push_back(
+          [&r, &w, axis] { w.item(std::string("_cell_length_") + axis, number(r, 2, 45)); });
   }
   for (const char* name : {"alpha", "beta", "gamma"}) {
-    if (r.percent(98)) chunks.push_back([&r, &w, name] { w.item(std::string("_cell_angle_") + name, angle(r)); });
+    if (r.percent(98))
+      chunks.push_back([&r, &w, name] { w.item(std::string("_cell_angle_") + name, angle(r)); });
   }
   if (r.percent(75)) chunks.push_back([&r, &w] { w.item("_cell_volume", number(r, 40, 20000)); });
-  if (r.percent(75)) chunks.push_back([&r, &w] { w.item("_cell_formula_units_Z", r.percent(95) ? std::to_string(r.between(1, 16)) : "?"); });
+  if (r.percent(75))
+    chunks.push_back([&r, &w] {
+      w.item("_cell_formula_units_Z", r.percent(95) ? std::to_string(r.between(1, 16)) : "?");
+    });
   const int groups = r.between(0, 9);  // 0 none, 1-5 H-M, 6-7 Hall, 8-9 both
   if (groups == 0) note(what, "no space group");
   if (groups >= 1 && groups != 6 && groups != 7) {
     chunks.push_back([&r, &w] {
       w.item("_symmetry_space_group_name_H-M",
-             r.pick({"P 21/c", "P2~1~/n", "P -1", "C 2/c", "P 21 21 21", "F m -3 m", "I 41/a m d", "P 63/m m c",
-                     "R -3 :H", "P a -3", "P21/c", "P-1", "?", "P 1 21/n 1 with a much longer setting text than fits"}));
+             r.pick({"P 21/c", "P2~1~/n", "P -1", "C 2/c", "P 21 21 21", "F m -3 m", "I 41/a m d",
+                     "P 63/m m c", "R -3 :H", "P a -3", "P21/c", "P-1", "?",
+                     "P 1 21/n 1 with a much longer setting text than fits"}));
     });
   }
   if (groups >= 6) {
     chunks.push_back([&r, &w] {
-      w.item("_symmetry_space_group_name_Hall", r.pick({"-P 2ybc", "P 1", "-C 2yc", "P 2ac 2ab", "-F 4 2 3", "?"}));
+      w.item("_symmetry_space_group_name_Hall",
+             r.pick({"-P 2ybc", "P 1", "-C 2yc", "P 2ac 2ab", "-F 4 2 3", "?"}));
     });
   }
 }
 
-void formulas(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunks, std::string& what) {
+void formulas(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunks,
+              std::string& what) {
   if (r.percent(75)) {
     const std::string text = formula(r, what);
     chunks.push_back([&r, &w, text] {
@@ -204,7 +277,8 @@ void formulas(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunk
   }
 }
 
-void atom_sites(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunks, std::string& what) {
+void atom_sites(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunks,
+                std::string& what) {
   if (!r.percent(80)) return;
   const bool many = r.percent(1);
   if (many) note(what, "10001 atom sites");
@@ -214,7 +288,8 @@ void atom_sites(Random& r, CifWriter& w, std::vector<std::function<void()>>& chu
     std::vector<std::string> names;
     if (r.percent(95)) names.push_back("_atom_site_label");
     if (r.percent(60)) names.push_back("_atom_site_type_symbol");
-    if (r.percent(90)) names.insert(names.end(), {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"});
+    if (r.percent(90))
+      names.insert(names.end(), {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"});
     if (r.percent(60)) names.push_back("_atom_site_U_iso_or_equiv");
     if (r.percent(30)) names.push_back("_atom_site_adp_type");
     if (r.percent(30)) names.push_back("_atom_site_occupancy");
@@ -225,11 +300,16 @@ void atom_sites(Random& r, CifWriter& w, std::vector<std::function<void()>>& chu
     for (int i = 1; i <= count; ++i) {
       Row row;
       for (const auto& name : names) {
-        if (name == "_atom_site_label") row.push_back(site_label(r, i));
-        else if (name == "_atom_site_type_symbol") row.push_back(r.percent(90) ? element(r) : r.pick({"O2-", "Fe3+", "?"}));
-        else if (name == "_atom_site_adp_type") row.push_back(r.pick({"Uani", "Uiso", "."}));
-        else if (name == "_atom_site_occupancy") row.push_back(r.pick({"1", "0.5(1)", "1.000", "?"}));
-        else row.push_back((r.percent(20) ? "-" : "") + number(r, 0, 0));
+        if (name == "_atom_site_label")
+          row.push_back(site_label(r, i));
+        else if (name == "_atom_site_type_symbol")
+          row.push_back(r.percent(90) ? element(r) : r.pick({"O2-", "Fe3+", "?"}));
+        else if (name == "_atom_site_adp_type")
+          row.push_back(r.pick({"Uani", "Uiso", "."}));
+        else if (name == "_atom_site_occupancy")
+          row.push_back(r.pick({"1", "0.5(1)", "1.000", "?"}));
+        else
+          row.push_back((r.percent(20) ? "-" : "") + number(r, 0, 0));
       }
       rows.push_back(row);
     }
@@ -238,15 +318,17 @@ void atom_sites(Random& r, CifWriter& w, std::vector<std::function<void()>>& chu
   });
 }
 
-void other_items(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunks, std::string& what) {
-  static const std::vector<Row> items{{"_diffrn_ambient_temperature", "293(2)"},
-                                      {"_refine_ls_R_factor_all", "0.0452"},
-                                      {"_exptl_crystal_colour", "pale yellow"},
-                                      {"_computing_structure_refinement", "SHELXL-97 (Sheldrick, 1997)"},
-                                      {"_diffrn_radiation_wavelength", "0.71073"},
-                                      {"_cod_database_code", "3000123"},
-                                      {"_exptl_crystal_description", "'needle'"},
-                                      {"_audit_creation_method", "form.cif (version 2.0)"}};
+void other_items(Random& r, CifWriter& w, std::vector<std::function<void()>>& chunks,
+                 std::string& what) {
+  static const std::vector<Row> items{
+      {"_diffrn_ambient_temperature", "293(2)"},
+      {"_refine_ls_R_factor_all", "0.0452"},
+      {"_exptl_crystal_colour", "pale yellow"},
+      {"_computing_structure_refinement", "SHELXL-97 (Sheldrick, 1997)"},
+      {"_diffrn_radiation_wavelength", "0.71073"},
+      {"_cod_database_code", "3000123"},
+      {"_exptl_crystal_description", "'needle'"},
+      {"_audit_creation_method", "form.cif (version 2.0)"}};
   const int count = r.between(0, 5);
   for (int i = 0; i < count; ++i) {
     const Row item = r.pick(items);
@@ -254,7 +336,8 @@ void other_items(Random& r, CifWriter& w, std::vector<std::function<void()>>& ch
   }
   if (r.percent(40)) {
     chunks.push_back([&r, &w] {
-      std::vector<Row> rows{{"x, y, z"}, {"-x, y+1/2, -z+1/2"}, {"-x, -y, -z"}, {"x, -y-1/2, z-1/2"}};
+      std::vector<Row> rows{
+          {"x, y, z"}, {"-x, y+1/2, -z+1/2"}, {"-x, -y, -z"}, {"x, -y-1/2, z-1/2"}};
       rows.resize(static_cast<std::size_t>(r.between(1, 4)));
       w.loop({"_symmetry_equiv_pos_as_xyz"}, rows);
     });
@@ -264,8 +347,8 @@ void other_items(Random& r, CifWriter& w, std::vector<std::function<void()>>& ch
       std::vector<Row> rows;
       const int bonds = r.between(1, 30);
       for (int i = 0; i < bonds; ++i) {
-        rows.push_back({site_label(r, i + 1), site_label(r, i + 2), number(r, 1, 2), r.pick({".", "2_655", "?"}),
-                        r.pick({"?", "yes", "no"})});
+        rows.push_back({site_label(r, i + 1), site_label(r, i + 2), number(r, 1, 2),
+                        r.pick({".", "2_655", "?"}), r.pick({"?", "yes", "no"})});
       }
       w.loop({"_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2", "_geom_bond_distance",
               "_geom_bond_site_symmetry_2", "_geom_bond_publ_flag"},
@@ -274,9 +357,13 @@ void other_items(Random& r, CifWriter& w, std::vector<std::function<void()>>& ch
   }
   if (r.percent(20)) {
     chunks.push_back([&r, &w] {
-      std::vector<std::string> text{"Remarks, with a line that is longer than the eighty columns a CIF line should keep to",
-                                    "data_not_a_block inside the text", "loop_", "_cell_length_a 99", " ; not a closing one",
-                                    "\tafter a tab"};
+      std::vector<std::string> text{
+          "Remarks, with a line that is longer than the eighty columns a CIF line should keep to",
+          "data_not_a_block inside the text",
+          "loop_",
+          "_cell_length_a 99",
+          " ; not a closing one",
+          "\tafter a tab"};
       text.resize(static_cast<std::size_t>(r.between(1, 6)));
       w.text_field("_publ_section_comment", text);
     });
@@ -307,12 +394,14 @@ void other_items(Random& r, CifWriter& w, std::vector<std::function<void()>>& ch
 
 std::string block_name(Random& r) {
   if (r.percent(3)) return "";
-  return r.pick({"global", "I", "compound_1", "a_block_name_that_is_longer_than_thirty_two_characters", "x"}) +
+  return r.pick({"global", "I", "compound_1",
+                 "a_block_name_that_is_longer_than_thirty_two_characters", "x"}) +
          (r.percent(50) ? "" : digits(r, 7));
 }
 
 void block(Random& r, CifWriter& w, bool bibliography_only, std::string& what) {
-  w.line((r.percent(1) ? "DATA_" : "data_") + (bibliography_only ? std::string("global") : block_name(r)));
+  w.line((r.percent(1) ? "DATA_" : "data_") +
+         (bibliography_only ? std::string("global") : block_name(r)));
   std::vector<std::function<void()>> chunks;
   bibliography(r, w, chunks, what);
   if (!bibliography_only) {

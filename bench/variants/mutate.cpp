@@ -39,7 +39,8 @@ std::string mutate_cif(Random& r, std::string text, std::string& what) {
     switch (r.below(11)) {
       case 0: {  // a byte flipped, to a random byte or one the scanner looks for
         static const char scanner_bytes[] = "'\";#_ \t\n\r\0x.?()";
-        text[at] = r.percent(50) ? static_cast<char>(r.below(256)) : scanner_bytes[r.below(sizeof scanner_bytes - 1)];
+        text[at] = r.percent(50) ? static_cast<char>(r.below(256))
+                                 : scanner_bytes[r.below(sizeof scanner_bytes - 1)];
         note(what, "flip", at);
         break;
       }

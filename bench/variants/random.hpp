@@ -25,12 +25,18 @@ class Random {
 
   // 0 .. n-1; 0 when n <= 0
   std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
-  int between(int lo, int hi) { return lo + static_cast<int>(below(static_cast<std::size_t>(hi - lo + 1))); }
+  int between(int lo, int hi) {
+    return lo + static_cast<int>(below(static_cast<std::size_t>(hi - lo + 1)));
+  }
   bool percent(int p) { return static_cast<int>(below(100)) < p; }
 
   template <typename T>
-  const T& pick(const std::vector<T>& items) { return items[below(items.size())]; }
-  std::string pick(std::initializer_list<const char*> items) { return items.begin()[below(items.size())]; }
+  const T& pick(const std::vector<T>& items) {
+    return items[below(items.size())];
+  }
+  std::string pick(std::initializer_list<const char*> items) {
+    return items.begin()[below(items.size())];
+  }
 
  private:
   std::uint64_t state_;

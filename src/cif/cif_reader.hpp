@@ -79,6 +79,10 @@ class CifReader {
   [[nodiscard]] bool reads_loop_of_(std::string_view name) const {
     return reads_loop_of_(ItemName(name));
   }
+  // True when a lookup of `name` in this block reaches a value, "?"
+  // included: the name is indexed, got a value, and lies within the loop
+  // and packet tables. A name that reads as absent is not held.
+  [[nodiscard]] bool holds(const ItemName& name) const;
 
   // Positioning in the line store, as the reader's own steps do it.
   // A scan of lines 1..last_line from the start: nothing held, the column

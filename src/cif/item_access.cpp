@@ -238,4 +238,13 @@ bool CifReader::reads_loop_of_(const ItemName& name) const {
          entry.position_or_length <= kMaxNamesPerPacket && entry.loop_number == items_.current_loop;
 }
 
+// The same test as find_item_'s for a name that reads as absent.
+bool CifReader::holds(const ItemName& name) const {
+  const int found = lookup_name_(name.key(), name.digest());
+  if (found == 0 || found > index_.positioned_count) return false;
+  const IndexedName& entry = index_.names[static_cast<std::size_t>(found - 1)];
+  return entry.loop_number <= kMaxLoops &&
+         (entry.loop_number == 0 || entry.position_or_length <= kMaxNamesPerPacket);
+}
+
 }  // namespace cifsum

@@ -1,6 +1,7 @@
 #include "driver/batch_driver.hpp"
 
 #include <string>
+#include <system_error>
 
 #include "common/file_error.hpp"
 #include "driver/cif_processor.hpp"
@@ -13,14 +14,16 @@ namespace cifsum {
 namespace {
 
 // Read-ahead of the workers: this many CIFs per worker, and this many bytes
-// of CIF text and held output in all.
-constexpr long long kCifsAheadPerJob = 4;
+// of CIF text and held output in all. The writing thread competes with the
+// workers for the cores: a window of a few CIFs per worker would stall them
+// whenever it waits for a core; outcomes are small, the bytes bound memory.
+constexpr long long kCifsAheadPerJob = 16;
 constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
 
 // One thread: each CIF is read, then written, its console lines as they come.
 void run_in_order(const BatchStreams& streams, const RunOptions& options, const RunRequest& run,
                   RunCommitter& committer, RunObserver* observer) {
-  CifProcessor processor(options.directory, &streams.console);
+  CifProcessor processor(options.directory, &streams.console, RecordOptions{options.aliases});
   long long number = run.first;
   for (long long i = 1; i <= run.count; ++i, ++number) {
     if (committer.stop_requested()) return;
@@ -30,15 +33,24 @@ void run_in_order(const BatchStreams& streams, const RunOptions& options, const 
 }
 
 // Several threads read ahead; the outcomes are written in number order.
-void run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
+// False, with nothing done, when the system starts no worker thread: the
+// run is then made in this one.
+bool run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
                      RunObserver* observer) {
   const ReadAhead limits{options.jobs, kCifsAheadPerJob * options.jobs, kHeldBytes};
-  ParallelReader reader(options.directory, run.first, run.count, limits);
-  CifProcessor rereader(options.directory, nullptr);
+  const RecordOptions record_options{options.aliases};
+  std::optional<ParallelReader> started;
+  try {
+    started.emplace(options.directory, run.first, run.count, limits, record_options);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  ParallelReader& reader = *started;
+  CifProcessor rereader(options.directory, nullptr, record_options);
   const auto give_up = [&committer] { return committer.stop_requested(); };
   for (long long i = 1; i <= run.count; ++i) {
     std::optional<CifOutcome> outcome = reader.next(give_up);
-    if (!outcome) return;
+    if (!outcome) return true;
     // A reader error before the CIF's first block names the block before,
     // which the worker could not know: read it again with that name.
     if (outcome->carried_block_name_shown &&
@@ -46,8 +58,9 @@ void run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommit
       outcome = rereader.process(outcome->number, committer.carried_block_name());
     }
     if (observer != nullptr) observer->cif_started(i, number_text_of(outcome->number));
-    if (!committer.commit(*outcome)) return;
+    if (!committer.commit(*outcome)) return true;
   }
+  return true;
 }
 
 int report(const BatchStreams& streams, bool prompted, const std::string& line, int status) {
@@ -66,20 +79,13 @@ int run_batch(const BatchStreams& streams, const RunOptions& options, RunObserve
   const RunRequest& run = *asked.run;
   const bool prompted = !options.operands;
   if (const auto declined = confirm_overwrite(streams, options, run, prompted)) return *declined;
-  if (streams.console_error != 0 || !streams.console) {
-    return report(streams, prompted,
-                  "standard output: " +
-                      system_reason(streams.console_error != 0 ? streams.console_error : EIO),
-                  kExitFileError);
-  }
   try {
     RunOutputs outputs(options.directory, run.summary_name(), run.error_log_name());
     if (stop != nullptr) stop->arm();
     if (observer != nullptr) observer->run_started(run.count);
     RunCommitter committer(streams, outputs, options, observer, stop, run.first);
-    if (options.jobs > 1 && run.count > 1) {
-      run_in_parallel(options, run, committer, observer);
-    } else {
+    if (options.jobs <= 1 || run.count <= 1 ||
+        !run_in_parallel(options, run, committer, observer)) {
       run_in_order(streams, options, run, committer, observer);
     }
     return committer.finish(run.summary_name());

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "driver/descriptor_buffer.hpp"
 #include "driver/run_options.hpp"
 #include "driver/stop_request.hpp"
 #include "record/record_builder.hpp"
@@ -43,9 +44,10 @@ struct BatchStreams {
   // Whether the console is flushed after every CIF, as someone watching it
   // wants; a console into a file or a pipe is flushed as its buffer fills.
   bool flush_console_each_cif = true;
-  // Set when the console cannot be written from the start (standard output
-  // was closed): the errno to report, once the first CIF is written.
-  int console_error = 0;
+  // The buffer under the console when it writes to a file descriptor: it
+  // knows the reason a write failed. Without it, a console that fails is
+  // reported with the reason errno gives at the time.
+  const DescriptorBuffer* console_output = nullptr;
 };
 
 // The whole run in `options.directory`: the dialogue (or the operands), the

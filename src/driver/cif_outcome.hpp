@@ -26,7 +26,8 @@ struct CifOutcome {
   std::string failure_reason;             // ... and the system's reason
   NameText carried_block_name;            // the block name it was read with
   bool carried_block_name_shown = false;  // a reader error of it showed that name
-  NameText block_name;                    // the block name it leaves for the next CIF
+  bool found_block = false;               // it has a data block of its own
+  NameText block_name;                    // then: its last block's name, for the next CIF
 
   [[nodiscard]] std::size_t held_bytes() const {
     return console.size() + summary.size() + log.size();

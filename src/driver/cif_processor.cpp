@@ -14,7 +14,7 @@ constexpr int kNumberWidth = 7;
 
 // Empties `stream` and returns what it held.
 std::string take(std::ostringstream& stream) {
-  std::string text = std::move(stream).str();
+  std::string text(stream.view());
   stream.str(std::string());
   return text;
 }
@@ -23,15 +23,15 @@ std::string take(std::ostringstream& stream) {
 
 std::string number_text_of(long long number) { return format_integer(number, kNumberWidth); }
 
-CifProcessor::CifProcessor(const std::filesystem::path& directory, std::ostream* live_console)
-    : builder_(Sinks{live_console != nullptr ? *live_console : console_, log_}, summary_,
-               directory) {}
+CifProcessor::CifProcessor(const std::filesystem::path& directory, std::ostream* live_console,
+                           RecordOptions options)
+    : builder_(Sinks{live_console != nullptr ? *live_console : console_, log_}, summary_, directory,
+               options) {}
 
 CifOutcome CifProcessor::process(long long number, const NameText& carried_block_name) {
   CifOutcome outcome;
   outcome.number = number;
   outcome.carried_block_name = carried_block_name;
-  outcome.block_name = carried_block_name;
   // Past 9999999 the number no longer fits its seven characters: there is
   // no such CIF.
   if (number > kLastNumber) return outcome;
@@ -61,6 +61,7 @@ CifOutcome CifProcessor::process(long long number, const NameText& carried_block
   outcome.counts.blocks = builder_.counters().blocks - before.blocks;
   outcome.counts.records_written = builder_.counters().records_written - before.records_written;
   outcome.carried_block_name_shown = builder_.carried_block_name_shown();
+  outcome.found_block = builder_.found_block();
   outcome.block_name = builder_.block_name();
   builder_.release_memory_above(kept_memory_);
   return outcome;

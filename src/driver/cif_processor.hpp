@@ -16,7 +16,8 @@ class CifProcessor {
  public:
   // CIFs are looked for in `directory`. Console lines go to `live_console`
   // as they come, or are held in the outcome when it is null.
-  CifProcessor(const std::filesystem::path& directory, std::ostream* live_console);
+  CifProcessor(const std::filesystem::path& directory, std::ostream* live_console,
+               RecordOptions options);
 
   // Reads the CIF numbered `number`, which starts with the block name
   // `carried_block_name` (that of the CIF before).

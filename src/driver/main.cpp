@@ -43,9 +43,13 @@ int run(const cifsum::RunOptions& options, int console_error) {
   const cifsum::SignalWatcher watcher(stop);
   std::ios::sync_with_stdio(false);
   const bool console_is_terminal = isatty(STDOUT_FILENO) != 0;
+  // The console writes to standard output itself, so that the reason a
+  // write failed is known when the run checks.
+  cifsum::DescriptorBuffer console_output(STDOUT_FILENO, console_error);
   if (isatty(STDERR_FILENO) == 0) {
-    const cifsum::BatchStreams streams{std::cin, std::cout, std::cerr, console_is_terminal,
-                                       console_error};
+    std::ostream console(&console_output);
+    const cifsum::BatchStreams streams{std::cin, console, std::cerr, console_is_terminal,
+                                       &console_output};
     return cifsum::run_batch(streams, options, nullptr, &stop);
   }
   // Standard error is a terminal: a progress line there. The tool's own
@@ -56,10 +60,11 @@ int run(const cifsum::RunOptions& options, int console_error) {
   std::ostream diagnostics(&diagnostics_buffer);
   diagnostics.setf(std::ios::unitbuf);
   std::optional<cifsum::TerminalTextBuffer> console_buffer;
-  if (console_is_terminal) console_buffer.emplace(*std::cout.rdbuf(), display);
-  std::ostream console(console_buffer ? &*console_buffer : std::cout.rdbuf());
+  if (console_is_terminal) console_buffer.emplace(console_output, display);
+  std::ostream console(console_buffer ? static_cast<std::streambuf*>(&*console_buffer)
+                                      : &console_output);
   const cifsum::BatchStreams streams{std::cin, console, diagnostics, console_is_terminal,
-                                     console_error};
+                                     &console_output};
   const int status = cifsum::run_batch(streams, options, &display, &stop);
   console.flush();
   // A run that ended on an error leaves no progress line behind.

@@ -25,10 +25,20 @@ std::size_t cif_size(const std::filesystem::path& directory, long long number) {
 }  // namespace
 
 ParallelReader::ParallelReader(std::filesystem::path directory, long long first, long long count,
-                               ReadAhead limits)
-    : directory_(std::move(directory)), first_(first), count_(count), limits_(limits) {
+                               ReadAhead limits, RecordOptions options)
+    : directory_(std::move(directory)),
+      first_(first),
+      count_(count),
+      limits_(limits),
+      options_(options) {
   workers_.reserve(static_cast<std::size_t>(limits_.jobs));
-  for (int i = 0; i < limits_.jobs; ++i) workers_.emplace_back([this] { work(); });
+  // A system that refuses more threads (a process limit) leaves the run
+  // with the workers it has; with none, there is no run.
+  try {
+    for (int i = 0; i < limits_.jobs; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    if (workers_.empty()) throw;
+  }
 }
 
 ParallelReader::~ParallelReader() {
@@ -40,9 +50,17 @@ ParallelReader::~ParallelReader() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-bool ParallelReader::take_ticket(long long& index) {
-  std::unique_lock lock(mutex_);
-  may_read_.wait(lock, [this] {
+// Waits on `may_read_` until `ready` holds; the count of waiting workers
+// spares the others a wake-up call when none waits.
+template <typename Ready>
+void ParallelReader::wait_to_read(std::unique_lock<std::mutex>& lock, Ready ready) {
+  ++workers_waiting_;
+  may_read_.wait(lock, ready);
+  --workers_waiting_;
+}
+
+bool ParallelReader::take_ticket(std::unique_lock<std::mutex>& lock, long long& index) {
+  wait_to_read(lock, [this] {
     return stopping_ || next_ticket_ >= count_ || next_ticket_ < next_out_ + limits_.window;
   });
   if (stopping_ || next_ticket_ >= count_) return false;
@@ -51,9 +69,9 @@ bool ParallelReader::take_ticket(long long& index) {
   return true;
 }
 
-void ParallelReader::reserve_bytes(long long index, std::size_t bytes) {
-  std::unique_lock lock(mutex_);
-  may_read_.wait(lock, [&] {
+void ParallelReader::reserve_bytes(std::unique_lock<std::mutex>& lock, long long index,
+                                   std::size_t bytes) {
+  wait_to_read(lock, [&] {
     return stopping_ || index == next_out_ || held_bytes_ + bytes <= limits_.byte_budget;
   });
   held_bytes_ += bytes;
@@ -61,28 +79,41 @@ void ParallelReader::reserve_bytes(long long index, std::size_t bytes) {
 }
 
 void ParallelReader::work() {
-  CifProcessor processor(directory_, nullptr);
+  CifProcessor processor(directory_, nullptr, options_);
   // A worker keeps the memory of CIFs up to its share of the budget, and
   // gives back that of larger ones.
   processor.keep_memory_up_to(limits_.byte_budget / static_cast<std::size_t>(limits_.jobs));
+  std::unique_lock lock(mutex_);
   long long index = 0;
-  while (take_ticket(index)) {
+  while (take_ticket(lock, index)) {
     const long long number = first_ + index;
+    lock.unlock();
     const std::size_t bytes = cif_size(directory_, number);
-    reserve_bytes(index, bytes);
+    lock.lock();
+    reserve_bytes(lock, index, bytes);
+    lock.unlock();
     // The block name a CIF starts with is its predecessor's, unknown here:
     // a blank one is assumed, and the rare CIF that shows it is read again
     // in turn with the right one (see run_in_parallel).
     CifOutcome outcome = processor.process(number, NameText());
-    {
-      const std::lock_guard lock(mutex_);
-      held_bytes_ = held_bytes_ - bytes + outcome.held_bytes();
-      peak_held_bytes_ = std::max(peak_held_bytes_, held_bytes_);
-      ready_.emplace(index, std::move(outcome));
-    }
-    done_one_.notify_all();
-    may_read_.notify_all();
+    lock.lock();
+    held_bytes_ = held_bytes_ - bytes + outcome.held_bytes();
+    peak_held_bytes_ = std::max(peak_held_bytes_, held_bytes_);
+    ready_.emplace(index, std::move(outcome));
+    if (out_waiting_ && worth_waking_writer()) done_one_.notify_one();
+    if (workers_waiting_ > 0) may_read_.notify_all();  // bytes may have come free
   }
+}
+
+// The writer is woken for a stretch of outcomes in number order, one per
+// worker, rather than for each: fewer wake-ups, the same order. It is woken
+// sooner when the workers wait for it, or no number is left to hand out.
+bool ParallelReader::worth_waking_writer() const {
+  if (workers_waiting_ > 0 || next_ticket_ >= count_) return ready_.contains(next_out_);
+  for (long long k = next_out_; k < next_out_ + limits_.jobs; ++k) {
+    if (!ready_.contains(k)) return false;
+  }
+  return true;
 }
 
 std::size_t ParallelReader::peak_held_bytes() {
@@ -104,12 +135,15 @@ std::optional<CifOutcome> ParallelReader::next(const std::function<bool()>& give
       ready_.erase(found);
       held_bytes_ -= outcome.held_bytes();
       ++next_out_;
+      const bool wake = workers_waiting_ > 0;
       lock.unlock();
-      may_read_.notify_all();
+      if (wake) may_read_.notify_all();
       return outcome;
     }
     if (give_up()) return std::nullopt;
+    out_waiting_ = true;
     done_one_.wait_for(lock, kPollInterval);
+    out_waiting_ = false;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/cif_outcome.hpp"
+#include "record/record_options.hpp"
 
 namespace cifsum {
 
@@ -28,7 +29,7 @@ struct ReadAhead {
 class ParallelReader {
  public:
   ParallelReader(std::filesystem::path directory, long long first, long long count,
-                 ReadAhead limits);
+                 ReadAhead limits, RecordOptions options = {});
   // Stops the workers: each finishes the CIF it holds, and all are joined.
   ~ParallelReader();
   ParallelReader(const ParallelReader&) = delete;
@@ -44,16 +45,20 @@ class ParallelReader {
 
  private:
   void work();
+  template <typename Ready>
+  void wait_to_read(std::unique_lock<std::mutex>& lock, Ready ready);
   // Takes the next number to read, waiting for the window; false when
   // there is none left or the reader stops.
-  bool take_ticket(long long& index);
+  bool take_ticket(std::unique_lock<std::mutex>& lock, long long& index);
   // Waits until `bytes` more fit the budget, or the number is next in line.
-  void reserve_bytes(long long index, std::size_t bytes);
+  void reserve_bytes(std::unique_lock<std::mutex>& lock, long long index, std::size_t bytes);
+  [[nodiscard]] bool worth_waking_writer() const;
 
   std::filesystem::path directory_;
   long long first_;
   long long count_;
   ReadAhead limits_;
+  RecordOptions options_;
 
   std::mutex mutex_;
   std::condition_variable may_read_;  // a worker may take a number or bytes
@@ -62,8 +67,10 @@ class ParallelReader {
   long long next_out_ = 0;            // index of the next outcome to hand out
   std::size_t held_bytes_ = 0;        // CIF text being read and outcomes waiting
   std::size_t peak_held_bytes_ = 0;
-  long long peak_cifs_ahead_ = 0;     // tickets handed out past the next outcome
+  long long peak_cifs_ahead_ = 0;  // tickets handed out past the next outcome
   bool stopping_ = false;
+  int workers_waiting_ = 0;                // workers waiting on may_read_
+  bool out_waiting_ = false;               // next() waits on done_one_
   std::map<long long, CifOutcome> ready_;  // outcomes by index, waiting for their turn
   std::vector<std::thread> workers_;
 };

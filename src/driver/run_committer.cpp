@@ -18,8 +18,7 @@ RunCommitter::RunCommitter(const BatchStreams& streams, RunOutputs& outputs,
       options_(options),
       observer_(observer),
       stop_(stop),
-      next_number_(first),
-      console_error_(streams.console_error) {}
+      next_number_(first) {}
 
 // Once the console has failed, nothing more is written to it; the run ends
 // after the CIF at hand.
@@ -29,7 +28,16 @@ void RunCommitter::write_console(std::string_view text) {
   errno = 0;
   console.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (streams_.flush_console_each_cif) console.flush();
-  if (!console) console_error_ = errno != 0 ? errno : EIO;
+  check_console(errno);
+}
+
+void RunCommitter::check_console(int error_number) {
+  if (console_error_ != 0) return;
+  if (streams_.console_output != nullptr && streams_.console_output->error() != 0) {
+    console_error_ = streams_.console_output->error();
+  } else if (!streams_.console) {
+    console_error_ = error_number != 0 ? error_number : EIO;
+  }
 }
 
 void RunCommitter::fail(std::string file, std::string reason) {
@@ -90,7 +98,8 @@ bool RunCommitter::commit_read(const CifOutcome& outcome) {
   ++cifs_read_;
   totals_.blocks += outcome.counts.blocks;
   totals_.records_written += outcome.counts.records_written;
-  carried_block_name_ = outcome.block_name;
+  // A CIF without a block hands on the name it was given.
+  if (outcome.found_block) carried_block_name_ = outcome.block_name;
   if (observer_ != nullptr) observer_->cif_finished(totals_);
   if (console_error_ != 0) {
     fail("standard output", system_reason(console_error_));
@@ -116,7 +125,7 @@ int RunCommitter::finish(const std::string& summary_name) {
   }
   errno = 0;
   streams_.console.flush();
-  if (console_error_ == 0 && !streams_.console) console_error_ = errno != 0 ? errno : EIO;
+  check_console(errno);
   if (console_error_ != 0) fail("standard output", system_reason(console_error_));
   if (observer_ != nullptr) observer_->run_finished(cifs_read_, totals_);
   if (failed_) return finish_early();

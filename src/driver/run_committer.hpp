@@ -35,6 +35,8 @@ class RunCommitter {
 
  private:
   void write_console(std::string_view text);
+  // Notes a failure of the console; what the console buffer knows wins over errno.
+  void check_console(int error_number);
   void commit_missing(const CifOutcome& outcome);
   bool commit_read(const CifOutcome& outcome);
   void fail(std::string file, std::string reason);

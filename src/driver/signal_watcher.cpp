@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <ctime>
+#include <system_error>
 
 namespace cifsum {
 namespace {
@@ -34,12 +35,18 @@ sigset_t stop_signals() {
 SignalWatcher::SignalWatcher(StopRequest& stop) : stop_(stop) {
   const sigset_t signals = stop_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  thread_ = std::thread([this] { watch(); });
+  try {
+    thread_ = std::thread([this] { watch(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the signals keep their default action, which
+    // ends the run at once, as before there was a watcher.
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+  }
 }
 
 SignalWatcher::~SignalWatcher() {
   done_.store(true);
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 // Waits in short steps, so that the watcher ends soon after the run.

@@ -5,6 +5,7 @@
 #include "common/fixed_format.hpp"
 #include "common/limits.hpp"
 #include "common/text.hpp"
+#include "record/data_names.hpp"
 #include "record/record_builder.hpp"
 #include "record/record_messages.hpp"
 
@@ -30,6 +31,7 @@ void normalise_label(SiteLabel& label) {
 
 void RecordBuilder::read_site_labels_() {
   BlockValues& block = state_.block;
+  const ItemName& site_label = names_[DataName::kAtomSiteLabel];
   block.site_count = 0;
   for (;;) {
     ++block.site_count;
@@ -43,12 +45,12 @@ void RecordBuilder::read_site_labels_() {
       return;
     }
     SiteLabel& label = block.site_labels[static_cast<std::size_t>(block.site_count - 1)];
-    if (!reader_.get_char_(site_label_, label)) {
+    if (!reader_.get_char_(site_label, label)) {
       log_message(sinks_, record_messages::kNoSiteLabel);
       label.blank();
       // The more-packets flag may belong to another loop (a looped formula,
       // say): only the label's own loop may drive further requests.
-      if (!reader_.reads_loop_of_(site_label_)) {
+      if (!reader_.reads_loop_of_(site_label)) {
         normalise_label(label);
         return;
       }

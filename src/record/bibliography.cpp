@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/text.hpp"
+#include "record/data_names.hpp"
 #include "record/record_builder.hpp"
 #include "record/record_messages.hpp"
 
@@ -41,14 +42,15 @@ void RecordBuilder::request_bibliography_() {
   CapturedBibliography& captures = capture_.current();
   BibliographyFields& bib = state_.bibliography;
   if (captures.journal_name.length() <= 1)
-    reader_.get_char_("_journal_coden_ASTM", captures.journal_name);
-  reader_.get_char_("_journal_year", bib.year);
-  reader_.get_char_("_journal_volume", bib.journal_volume);
-  reader_.get_char_("_journal_page_first", bib.first_page);
-  reader_.get_char_("_journal_page_last", bib.last_page);
+    reader_.get_char_(names_[DataName::kJournalCoden], captures.journal_name);
+  reader_.get_char_(names_[DataName::kJournalYear], bib.year);
+  reader_.get_char_(names_[DataName::kJournalVolume], bib.journal_volume);
+  reader_.get_char_(names_[DataName::kJournalPageFirst], bib.first_page);
+  reader_.get_char_(names_[DataName::kJournalPageLast], bib.last_page);
+  // No dictionary item, so no newer name: asked for as it stands.
   reader_.get_char_("_chemical_name", bib.chemical_name);
   if (captures.authors.length() <= 1)
-    reader_.get_char_("_publ_contact_author_name", captures.authors);
+    reader_.get_char_(names_[DataName::kContactAuthorName], captures.authors);
 }
 
 void RecordBuilder::build_reference_text_() {

@@ -1,5 +1,6 @@
 #include "record/bibliography_capture.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -10,12 +11,24 @@
 namespace cifsum {
 namespace {
 
-constexpr std::string_view kJournalName = "_journal_name_full";
-constexpr std::string_view kSectionTitle = "_publ_section_title";
-constexpr std::string_view kAuthorName = "_publ_author_name";
-constexpr std::string_view kAuthorAddress = "_publ_author_address";
 // What precedes a title line echoed to the summary file.
 constexpr std::string_view kTitleEchoPrefix = " 4 ";
+
+// A capture recognises a name in column 1, in exactly this case, whatever
+// follows it on the line.
+bool begins_with_old_name(std::string_view line, DataName name) {
+  return line.starts_with(old_name_of(name));
+}
+
+bool begins_with_newer_name(std::string_view line, DataName name) {
+  const auto newer = newer_names_of(name);
+  return std::any_of(newer.begin(), newer.end(),
+                     [line](std::string_view spelling) { return line.starts_with(spelling); });
+}
+
+bool begins_with_name(std::string_view line, DataName name, bool aliases) {
+  return begins_with_old_name(line, name) || (aliases && begins_with_newer_name(line, name));
+}
 
 // The text between the first quote (of either kind) on the line and the
 // next quote of either kind, both before the end of the line's non-blank
@@ -66,15 +79,17 @@ void capture_single_value(const LineStore& store, int number, int end_line, Fixe
 }
 
 // The first quoted value of each line of the author loop (or of the single
-// author item), each followed by one blank.
+// author item), each followed by one blank. With aliases, the address line
+// skipped after the name may begin with any spelling of the address,
+// whichever spelling the name had.
 void capture_authors(const LineStore& store, int number, int end_line,
-                     FixedText<kAuthorsWidth>& authors) {
+                     FixedText<kAuthorsWidth>& authors, bool aliases) {
   std::size_t position = 0;
   if (const auto value = quoted_value(store.line(number)))
     position = put_with_blank(authors, 0, *value);
   for (int k = number + 1; k <= end_line; ++k) {
     if (k == number + 1) {
-      if (store.line(k).starts_with(kAuthorAddress)) continue;
+      if (begins_with_name(store.line(k), DataName::kAuthorAddress, aliases)) continue;
     } else if (store.first_column(k) == '_') {
       break;
     }
@@ -83,32 +98,88 @@ void capture_authors(const LineStore& store, int number, int end_line,
   }
 }
 
+// The field of `name` (one of BibliographyCapture's kFieldNames) from line
+// `number`.
+void capture_field(DataName name, const LineStore& store, int number, int end_line,
+                   CapturedBibliography& into, CapturedBibliography& previous, bool aliases) {
+  if (name == DataName::kJournalNameFull) {
+    capture_single_value(store, number, end_line, into.journal_name, previous.journal_name);
+  } else if (name == DataName::kSectionTitle) {
+    capture_single_value(store, number, end_line, into.title, previous.title);
+  } else {
+    capture_authors(store, number, end_line, into.authors, aliases);
+  }
+}
+
 }  // namespace
 
 void BibliographyCapture::start_cif() {
   current_ = CapturedBibliography{};
   previous_ = CapturedBibliography{};
+  begin_block_scan_();
 }
 
 void BibliographyCapture::start_next_block() {
   previous_ = current_;
   current_ = CapturedBibliography{};
+  begin_block_scan_();
 }
 
-// The data name must stand in column 1, spelled exactly so.
-void BibliographyCapture::data_name_line_read(const LineStore& store, int number, int end_line) {
-  const std::string_view line = store.line(number);
-  if (line.starts_with(kJournalName)) {
-    capture_single_value(store, number, end_line, current_.journal_name, previous_.journal_name);
-  } else if (line.starts_with(kSectionTitle)) {
-    capture_single_value(store, number, end_line, current_.title, previous_.title);
-  } else if (line.starts_with(kAuthorName)) {
-    capture_authors(store, number, end_line, current_.authors);
+void BibliographyCapture::begin_block_scan_() {
+  scanning_ = true;
+  old_name_seen_ = {};
+  takes_newer_ = {};
+  if (!aliases_) return;
+  newer_current_ = CapturedBibliography{};
+  newer_previous_ = previous_;
+}
+
+// What the newer names captured stands where the old name would have put
+// it, the refreshed previous-block values included (the authors have none).
+void BibliographyCapture::end_block_scan() {
+  scanning_ = false;
+  if (!aliases_) return;
+  for (std::size_t f = 0; f < kFieldNames.size(); ++f) {
+    takes_newer_[f] = !old_name_seen_[f];
+    if (!takes_newer_[f]) continue;
+    if (kFieldNames[f] == DataName::kJournalNameFull) {
+      current_.journal_name = newer_current_.journal_name;
+      previous_.journal_name = newer_previous_.journal_name;
+    } else if (kFieldNames[f] == DataName::kSectionTitle) {
+      current_.title = newer_current_.title;
+      previous_.title = newer_previous_.title;
+    } else {
+      current_.authors = newer_current_.authors;
+    }
   }
 }
 
+// A line of the old name captures as it always has. A line of a newer name
+// captures into the copy while the block is scanned, and afterwards only
+// into a field that took the newer names.
+void BibliographyCapture::data_name_line_read(const LineStore& store, int number, int end_line) {
+  const std::string_view line = store.line(number);
+  for (std::size_t f = 0; f < kFieldNames.size(); ++f) {
+    if (begins_with_old_name(line, kFieldNames[f])) {
+      old_name_seen_[f] = true;
+      capture_field(kFieldNames[f], store, number, end_line, current_, previous_, aliases_);
+      return;
+    }
+    if (aliases_ && begins_with_newer_name(line, kFieldNames[f])) {
+      if (scanning_) {
+        capture_field(kFieldNames[f], store, number, end_line, newer_current_, newer_previous_,
+                      aliases_);
+      } else if (takes_newer_[f]) {
+        capture_field(kFieldNames[f], store, number, end_line, current_, previous_, aliases_);
+      }
+      return;
+    }
+  }
+}
+
+// With aliases, a line that begins with a newer title name is echoed too.
 void BibliographyCapture::text_field_line_delivered(std::string_view line) {
-  if (!line.starts_with(kSectionTitle)) return;
+  if (!begins_with_name(line, DataName::kSectionTitle, aliases_)) return;
   std::string echo(kTitleEchoPrefix);
   echo.append(line);
   write_file_line(summary_, echo);

@@ -5,21 +5,23 @@
 
 #include "chem/cell_volume.hpp"
 #include "common/fixed_text.hpp"
+#include "record/data_names.hpp"
 #include "record/record_builder.hpp"
 #include "record/record_messages.hpp"
 
 namespace cifsum {
 namespace {
 
-constexpr std::array<std::string_view, 6> kCellNames = {
-    "_cell_length_a",    "_cell_length_b",   "_cell_length_c",
-    "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma",
+constexpr std::array<DataName, 6> kCellNames = {
+    DataName::kCellLengthA,    DataName::kCellLengthB,   DataName::kCellLengthC,
+    DataName::kCellAngleAlpha, DataName::kCellAngleBeta, DataName::kCellAngleGamma,
 };
 
-// One blank, the data name in a field of 32, then " not found": 43 characters.
-std::string not_found_line(std::string_view name) {
+// One blank, the data name in a field of 32, then " not found": 43
+// characters. It is the old name, also when newer names were looked for.
+std::string not_found_line(DataName name) {
   std::string line = " ";
-  line.append(NameText(name).view());
+  line.append(NameText(old_name_of(name)).view());
   line.append(record_messages::kNotFound);
   return line;
 }
@@ -28,14 +30,14 @@ std::string not_found_line(std::string_view name) {
 
 bool RecordBuilder::read_space_group_and_cell_() {
   BlockValues& block = state_.block;
-  if (!reader_.get_char_("_symmetry_space_group_name_H-M", block.space_group) &&
-      !reader_.get_char_("_symmetry_space_group_name_Hall", block.space_group)) {
+  if (!reader_.get_char_(names_[DataName::kSpaceGroupHM], block.space_group) &&
+      !reader_.get_char_(names_[DataName::kSpaceGroupHall], block.space_group)) {
     log_message(sinks_, record_messages::kNoSpaceGroup);
     return false;
   }
   float uncertainty = 0.0f;  // standard uncertainties are not used
   for (std::size_t i = 0; i < kCellNames.size(); ++i) {
-    if (!reader_.get_number_(kCellNames[i], block.cell[i], uncertainty)) {
+    if (!reader_.get_number_(names_[kCellNames[i]], block.cell[i], uncertainty)) {
       log_message(sinks_, not_found_line(kCellNames[i]));
       return false;
     }
@@ -49,12 +51,12 @@ void RecordBuilder::read_volume_and_z_() {
   BlockValues& block = state_.block;
   float uncertainty = 0.0f;
   block.volume = 0.0f;
-  if (!reader_.get_number_("_cell_volume", block.volume, uncertainty)) {
-    log_message(sinks_, not_found_line("_cell_volume"));
+  if (!reader_.get_number_(names_[DataName::kCellVolume], block.volume, uncertainty)) {
+    log_message(sinks_, not_found_line(DataName::kCellVolume));
   }
   if (block.volume == 0.0f) block.volume = cell_volume(block.cell);
   float z = 0.0f;
-  if (!reader_.get_number_("_cell_formula_units_Z", z, uncertainty))
+  if (!reader_.get_number_(names_[DataName::kCellFormulaUnitsZ], z, uncertainty))
     log_message(sinks_, record_messages::kNoZ);
 }
 

@@ -7,6 +7,7 @@
 #include "chem/formula_parser.hpp"
 #include "common/fixed_format.hpp"
 #include "common/limits.hpp"
+#include "record/data_names.hpp"
 #include "record/record_builder.hpp"
 #include "record/record_messages.hpp"
 
@@ -14,10 +15,10 @@ namespace cifsum {
 namespace {
 
 // The first of these that the block gives is the formula.
-constexpr std::array<std::string_view, 3> kFormulaNames = {
-    "_chemical_formula_sum",
-    "_chemical_formula_structural",
-    "_chemical_formula_moiety",
+constexpr std::array<DataName, 3> kFormulaNames = {
+    DataName::kFormulaSum,
+    DataName::kFormulaStructural,
+    DataName::kFormulaMoiety,
 };
 
 static_assert(std::size(record_messages::kFormulaErrors) == -kFormulaTooManyElements &&
@@ -39,9 +40,9 @@ void append_element_group(std::string& out, const ElementSymbol& symbol, float a
 void RecordBuilder::read_formula_() {
   BlockValues& block = state_.block;
   bool found = false;
-  for (const std::string_view name : kFormulaNames) {
+  for (const DataName name : kFormulaNames) {
     block.formula.blank();
-    found = reader_.get_char_(name, block.formula);
+    found = reader_.get_char_(names_[name], block.formula);
     if (found) break;
   }
   if (!found) {

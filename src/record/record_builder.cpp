@@ -7,12 +7,14 @@
 
 namespace cifsum {
 
-RecordBuilder::RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory)
+RecordBuilder::RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory,
+                             RecordOptions options)
     : sinks_(sinks),
       summary_(summary),
       directory_(directory),
-      capture_(summary),
-      reader_(sinks, std::move(directory), &capture_) {}
+      capture_(summary, options.aliases),
+      reader_(sinks, std::move(directory), &capture_),
+      names_(options.aliases) {}
 
 // Nothing of one CIF reaches the next: bibliography, captures and their
 // previous-block copies all start blank.
@@ -63,6 +65,8 @@ void RecordBuilder::process_blocks_(std::string_view number_text) {
   for (;;) {
     capture_.start_next_block();
     if (!reader_.next_block_()) return;
+    capture_.end_block_scan();
+    names_.choose_for_block(reader_);
     ++counters_.blocks;
     process_block_(number_text);
   }

@@ -9,7 +9,9 @@
 #include "cif/cif_reader.hpp"
 #include "common/log.hpp"
 #include "record/bibliography_capture.hpp"
+#include "record/record_options.hpp"
 #include "record/record_state.hpp"
+#include "record/requested_names.hpp"
 
 namespace cifsum {
 
@@ -22,7 +24,8 @@ class RecordBuilder {
  public:
   // Records go to `summary`, messages to `sinks`; CIF and PDF names are
   // taken relative to `directory` (the working directory when empty).
-  RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory = {});
+  RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory = {},
+                RecordOptions options = {});
 
   // Every block of the CIF `cif_name` (e.g. "1234567.cif"), whose number
   // text is `number_text` (7 characters). Throws FileError when the file
@@ -41,6 +44,8 @@ class RecordBuilder {
   // reader errors before the CIF's first block); see CifReader.
   void carry_block_name(const NameText& name) { reader_.carry_block_name_(name); }
   [[nodiscard]] const NameText& block_name() const { return reader_.block_name(); }
+  // The CIF just read had a data block: block_name() is then its last one.
+  [[nodiscard]] bool found_block() const { return reader_.state().block_found_in_file; }
   [[nodiscard]] bool carried_block_name_shown() const {
     return reader_.carried_block_name_reported();
   }
@@ -73,7 +78,7 @@ class RecordBuilder {
   std::filesystem::path directory_;
   BibliographyCapture capture_;  // told of the lines reader_ reads
   CifReader reader_;
-  const ItemName site_label_{"_atom_site_label"};  // asked for once per site: made once
+  RequestedNames names_;  // spelled as the block holds them, chosen once per block
   RecordState state_;
   RecordCounters counters_;
 };

@@ -245,5 +245,83 @@ TEST(Dialogue, SummaryThatCannotBeCreatedEndsTheRun) {
   EXPECT_NE(result.err.find("1234567.err: Is a directory"), std::string::npos) << result.err;
 }
 
+// The same run asked for by the dialogue and by operands: the same files,
+// and the same console but for the prompts. With the overwrite question
+// too, which operands without -y or -n still ask.
+TEST(Dialogue, OperandsGiveTheDialoguesRun) {
+  struct Case {
+    const char* what;
+    std::string replies;    // to the dialogue
+    std::string arguments;  // the same run as operands
+    std::string operand_input;
+    bool summary_exists;
+    std::string prompts;  // what the dialogue shows that the operands do not
+  };
+  const Case cases[] = {
+      {"the examples, the fourth number missing", "1234567\n4\n", "1234567 4", "", false,
+       kFirstPrompt + kCountPrompt},
+      {"a count of 0", "1234567\n0\n", "1234567 0", "", false, kFirstPrompt + kCountPrompt},
+      {"a negative count after --", "1234567\n-5\n", "-- 1234567 -5", "", false,
+       kFirstPrompt + kCountPrompt},
+      {"the overwrite question", "1234567\n2\ny\n", "1234567 2", "y\n", true,
+       kFirstPrompt + kCountPrompt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir asked;
+    TempDir given;
+    for (const TempDir* dir : {&asked, &given}) {
+      for (const auto& entry : std::filesystem::directory_iterator(CIFSUM_EXAMPLES_DIR)) {
+        std::filesystem::copy(entry.path(), dir->path() / entry.path().filename());
+      }
+      if (c.summary_exists) write_file(dir->path() / "1234567.txt", "old\r\n");
+    }
+    const auto dialogue = run_program(CIFSUM_BINARY, asked.path(), c.replies);
+    const auto operands = run_program(CIFSUM_BINARY, given.path(), c.operand_input, c.arguments);
+    EXPECT_EQ(dialogue.exit_status, 0);
+    EXPECT_EQ(operands.exit_status, 0);
+    EXPECT_EQ(operands.err, "");
+    ASSERT_EQ(dialogue.out.rfind(c.prompts, 0), 0u) << dialogue.out;
+    std::string without_prompts = dialogue.out.substr(c.prompts.size());
+    if (c.summary_exists) {
+      // Both ask this one.
+      EXPECT_EQ(operands.out.rfind(kOverwritePrompt, 0), 0u) << operands.out;
+    }
+    EXPECT_EQ(operands.out, without_prompts);
+    EXPECT_EQ(read_file(given / "1234567.txt"), read_file(asked / "1234567.txt"));
+    EXPECT_EQ(read_file(given / "1234567.err"), read_file(asked / "1234567.err"));
+    EXPECT_EQ(file_names(given.path()), file_names(asked.path()));
+  }
+}
+
+// -n never replaces a summary file; -C runs in another directory as if the
+// tool had been started there.
+TEST(Dialogue, NoOverwriteAndDirectory) {
+  TempDir dir;
+  for (const auto& entry : std::filesystem::directory_iterator(CIFSUM_EXAMPLES_DIR)) {
+    std::filesystem::copy(entry.path(), dir.path() / entry.path().filename());
+  }
+  write_file(dir / "1234567.txt", "old\r\n");
+  const auto refused = run_program(CIFSUM_BINARY, dir.path(), "", "-n 1234567 4");
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(refused.err, "cifsum: 1234567.txt exists, not replaced\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(read_file(dir / "1234567.txt"), "old\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "1234567.err"));
+
+  TempDir elsewhere;
+  const auto here = run_program(CIFSUM_BINARY, dir.path(), "", "-y 1234567 4");
+  const auto there =
+      run_program(CIFSUM_BINARY, elsewhere.path(), "",
+                  "-y -C " + testing::shell_quote(dir.path().string()) + " 1234567 4");
+  EXPECT_EQ(there.exit_status, 0);
+  EXPECT_EQ(there.out, here.out);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+  const auto missing =
+      run_program(CIFSUM_BINARY, elsewhere.path(), "", "-y -C no-such-dir 1234567 4");
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_EQ(missing.err, "cifsum: no-such-dir: No such file or directory\n");
+}
+
 }  // namespace
 }  // namespace cifsum

@@ -149,10 +149,12 @@ std::optional<std::size_t> whole_sections(const std::string& text,
 
 // A run killed with SIGKILL part way keeps exactly the records and messages
 // of the CIFs it finished: three quick ones, then slow ones, each with 600
-// records and a block of two million lines after them.
-TEST(RunOutput, KilledRunKeepsTheRecordsOfEveryFinishedCif) {
+// records and a block of two million lines after them. With one job, and
+// with eight (the dialogue's options).
+void expect_killed_run_keeps_whole_cifs(const char* jobs, int slow_cifs) {
+  SCOPED_TRACE(std::string("-j ") + jobs);
   constexpr int kQuick = 3;
-  constexpr int kSlow = 12;
+  const int kSlow = slow_cifs;
   TempDir dir;
   std::vector<std::string> record_sections;
   std::vector<std::string> log_sections;
@@ -186,7 +188,7 @@ TEST(RunOutput, KilledRunKeepsTheRecordsOfEveryFinishedCif) {
     const int in = open("answers", O_RDONLY);
     const int out = open("/dev/null", O_WRONLY);
     if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-    execl(CIFSUM_BINARY, CIFSUM_BINARY, static_cast<char*>(nullptr));
+    execl(CIFSUM_BINARY, CIFSUM_BINARY, "-j", jobs, static_cast<char*>(nullptr));
     _exit(127);
   }
 
@@ -218,6 +220,13 @@ TEST(RunOutput, KilledRunKeepsTheRecordsOfEveryFinishedCif) {
   const auto messages = whole_sections(read_file(dir / "1234567.err"), log_sections);
   ASSERT_TRUE(messages.has_value()) << "the error log holds part of a CIF";
   EXPECT_TRUE(*messages == *records || *messages + 1 == *records) << *messages << " " << *records;
+}
+
+TEST(RunOutput, KilledRunKeepsTheRecordsOfEveryFinishedCif) {
+  expect_killed_run_keeps_whole_cifs("1", 12);
+  // Eight workers finish slow CIFs eight at a time: more of them, so that
+  // the run is still going when it is killed.
+  expect_killed_run_keeps_whole_cifs("8", 48);
 }
 
 std::vector<std::string> directory_listing(const std::filesystem::path& directory) {

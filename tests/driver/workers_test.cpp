@@ -41,10 +41,11 @@ struct RunBytes {
 
 // One run over `directory` in-process, with the operands FIRST COUNT.
 RunBytes run(const std::filesystem::path& directory, long long first, long long count, int jobs,
-             bool keep_going = false) {
+             bool keep_going = false, bool aliases = false) {
   RunOptions options = options_in(directory, jobs);
   options.overwrite = Overwrite::kAlways;
   options.keep_going = keep_going;
+  options.aliases = aliases;
   options.operands = RunOperands{first, count};
   std::istringstream in;
   std::ostringstream console;
@@ -61,11 +62,12 @@ RunBytes run(const std::filesystem::path& directory, long long first, long long 
 
 // The same run with 1 job and with each of kJobCounts: identical bytes.
 void expect_same_for_every_job_count(const std::filesystem::path& directory, long long first,
-                                     long long count, bool keep_going = false) {
-  const RunBytes one = run(directory, first, count, 1, keep_going);
+                                     long long count, bool keep_going = false,
+                                     bool aliases = false) {
+  const RunBytes one = run(directory, first, count, 1, keep_going, aliases);
   EXPECT_FALSE(one.log.empty());
   for (const int jobs : kJobCounts) {
-    const RunBytes many = run(directory, first, count, jobs, keep_going);
+    const RunBytes many = run(directory, first, count, jobs, keep_going, aliases);
     EXPECT_EQ(many.status, one.status) << jobs << " jobs";
     EXPECT_EQ(many.diagnostics, one.diagnostics) << jobs << " jobs";
     EXPECT_TRUE(many.console == one.console) << jobs << " jobs: console differs";
@@ -84,6 +86,10 @@ TEST(Workers, CorpusRunIsTheSameForEveryJobCount) {
     std::filesystem::create_symlink(entry.path(), dir / entry.path().filename().string());
   }
   expect_same_for_every_job_count(dir.path(), 3000001, 700);  // past the end: a missing number
+  // -a reads more blocks, in the workers as in one thread.
+  expect_same_for_every_job_count(dir.path(), 3000001, 678, false, true);
+  EXPECT_GT(run(dir.path(), 3000001, 678, 8, false, true).summary.size(),
+            run(dir.path(), 3000001, 678, 8).summary.size());
 }
 
 // Odd CIFs between good ones, in one run: empty, binary, never-closed text
@@ -94,7 +100,10 @@ TEST(Workers, OddCifsAndCarriedBlockNamesAreTheSameForEveryJobCount) {
   std::vector<std::string> cifs;
   for (int i = 0; i < 6; ++i) {
     cifs.push_back("data_good" + std::to_string(i) + "\n" + kGoodBlock);
-    cifs.push_back("'unclosed before any block\ndata_after" + std::to_string(i) + "\n" + kGoodBlock);
+    cifs.push_back("");  // no block, no message: the name goes on to the next CIF unseen
+    cifs.push_back("'shows the name from two CIFs back\ndata_k\n");
+    cifs.push_back("'unclosed before any block\ndata_after" + std::to_string(i) + "\n" +
+                   kGoodBlock);
     cifs.push_back("'no block at all, and a quote left open\n");  // carries the name on
     cifs.push_back("data_\n" + kGoodBlock);  // reported under the name of the block before
     cifs.push_back("");
@@ -116,7 +125,8 @@ TEST(Workers, OddCifsAndCarriedBlockNamesAreTheSameForEveryJobCount) {
   expect_same_for_every_job_count(dir.path(), 1234567, static_cast<long long>(cifs.size()));
   const RunBytes one = run(dir.path(), 1234567, static_cast<long long>(cifs.size()), 1);
   // The second CIF's error names the first CIF's block.
-  EXPECT_NE(one.console.find("data_good0    line    1\n Quoted string not closed"), std::string::npos);
+  EXPECT_NE(one.console.find("data_good0    line    1\n Quoted string not closed"),
+            std::string::npos);
 }
 
 // Without -k the first missing number ends the run, whatever the workers
@@ -125,7 +135,8 @@ TEST(Workers, OddCifsAndCarriedBlockNamesAreTheSameForEveryJobCount) {
 TEST(Workers, GapsAndUnreadableCifsEndTheRunAtTheirPlace) {
   TempDir dir;
   for (const int n : {1234567, 1234568, 1234570, 1234571, 1234573}) {
-    write_file(dir / (std::to_string(n) + ".cif"), "data_n" + std::to_string(n) + "\n" + kGoodBlock);
+    write_file(dir / (std::to_string(n) + ".cif"),
+               "data_n" + std::to_string(n) + "\n" + kGoodBlock);
   }
   expect_same_for_every_job_count(dir.path(), 1234567, 8);
   expect_same_for_every_job_count(dir.path(), 1234567, 8, true);
@@ -146,9 +157,10 @@ TEST(Workers, KeepGoingOverAThousandNumbersWithEveryTenthPresent) {
   for (int i = 0; i < 1000; i += 10) {
     const std::string number = std::to_string(2000000 + i);
     write_file(dir / (number + ".cif"), "data_x\n" + kGoodBlock);
-    expected_summary += "\"" + number +
-                        "\";\"0\";\"  10.0000\";\"  10.0000\";\"  10.0000\";\" 90.000\";\" 90.000\";"
-                        "\" 90.000\";\"     1000.00\";\"  2 \";\"P 1\";\"- Cl 1.00 Na 1.00 -\";\"unknown\"\r\n";
+    expected_summary +=
+        "\"" + number +
+        "\";\"0\";\"  10.0000\";\"  10.0000\";\"  10.0000\";\" 90.000\";\" 90.000\";"
+        "\" 90.000\";\"     1000.00\";\"  2 \";\"P 1\";\"- Cl 1.00 Na 1.00 -\";\"unknown\"\r\n";
   }
   for (const int jobs : {1, 8}) {
     const RunBytes bytes = run(dir.path(), 2000000, 1000, jobs, true);
@@ -160,8 +172,10 @@ TEST(Workers, KeepGoingOverAThousandNumbersWithEveryTenthPresent) {
       ++missing;
     }
     EXPECT_EQ(missing, 900u);
-    EXPECT_NE(bytes.log.find(" CIF file 2000999 does not exist\r\n\r\n >> KAV txt file 2000000.TXT  written.\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        bytes.log.find(
+            " CIF file 2000999 does not exist\r\n\r\n >> KAV txt file 2000000.TXT  written.\r\n"),
+        std::string::npos);
   }
 }
 

@@ -4,9 +4,9 @@
 # with `dpkg-deb -x`, and runs both installed binaries on a copy of the
 # examples: their console and both files must equal those of the build
 # tree's binary. Exits 77 (skipped) when cpack or dpkg-deb is missing.
-# Usage: install_and_package_test.sh BUILD_DIR BUILD_BINARY EXAMPLES_DIR VERSION
+# Usage: install_and_package_test.sh BUILD_DIR BUILD_BINARY EXAMPLES_DIR VERSION LICENSE
 set -euo pipefail
-build_dir=$1 build_binary=$2 examples=$3 version=$4
+build_dir=$1 build_binary=$2 examples=$3 version=$4 license=$5
 
 for tool in cpack dpkg-deb; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -42,6 +42,7 @@ run_examples "$build_binary" "$scratch/expected"
 # cmake --install into a prefix of its own.
 cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
 ls "$scratch"/prefix/share/man/man1/cifsum.1* >/dev/null 2>&1 || fail "no manual page under share/man/man1"
+[ -f "$scratch/prefix/share/doc/cifsum/copyright" ] || fail "no share/doc/cifsum/copyright"
 [ "$("$scratch/prefix/bin/cifsum" --version | head -n 1)" = "cifsum $version" ] || fail "installed --version"
 run_examples "$scratch/prefix/bin/cifsum" "$scratch/from-prefix"
 same_run "$scratch/from-prefix" "$scratch/expected" "cmake --install"
@@ -63,6 +64,13 @@ dpkg-deb -x "$deb" "$scratch/root"
 [ -f "$scratch/root/usr/share/man/man1/cifsum.1.gz" ] || [ -f "$scratch/root/usr/share/man/man1/cifsum.1" ] ||
   fail "no manual page in the package"
 [ "$("$scratch/root/usr/bin/cifsum" --version | head -n 1)" = "cifsum $version" ] || fail "packaged --version"
+copyright=$scratch/root/usr/share/doc/cifsum/copyright
+[ -f "$copyright" ] || fail "no usr/share/doc/cifsum/copyright in the package"
+grep -q "^License: MIT$" "$copyright" || fail "the copyright file names no MIT licence"
+# The licence text as LICENSE has it, but for the indent and the " ." lines.
+sed -n '/^License: MIT$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$scratch/license"
+cmp -s "$scratch/license" "$license" || fail "the copyright file's licence differs from LICENSE"
+"$scratch/root/usr/bin/cifsum" --version | grep -q "^License: MIT" || fail "--version names no licence"
 run_examples "$scratch/root/usr/bin/cifsum" "$scratch/from-package"
 same_run "$scratch/from-package" "$scratch/expected" "dpkg-deb -x"
 

@@ -17,8 +17,8 @@ namespace cifsum::testing {
 
 class RecordHarness {
  public:
-  explicit RecordHarness(std::filesystem::path directory = {})
-      : builder_(Sinks{console_, error_log_}, summary_, std::move(directory)) {}
+  explicit RecordHarness(std::filesystem::path directory = {}, RecordOptions options = {})
+      : builder_(Sinks{console_, error_log_}, summary_, std::move(directory), options) {}
 
   // One CIF given in memory, named after its number text.
   void run(std::string_view cif, std::string_view number_text = "1234567") {

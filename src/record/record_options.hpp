@@ -1,0 +1,14 @@
+// How the record builder reads a block, as the command line sets it. The
+// defaults are the tool's plain behaviour.
+#pragma once
+
+namespace cifsum {
+
+struct RecordOptions {
+  // A data name that a block does not hold is looked for under its newer
+  // names (data_names.hpp), and the captures take the newer names too.
+  // Off, the output is exactly that of the old names alone.
+  bool aliases = false;
+};
+
+}  // namespace cifsum
