@@ -14,9 +14,29 @@ using Previous = BlockPass::Previous;
 // field). False when the data end first.
 bool CifReader::skip_text_field_() {
   for (;;) {
+    if (plain_line_shortcuts_) pass_quiet_lines_();
     if (!read_line_()) return false;
     if (state_.line_buffer[0] == ';') return true;
   }
+}
+
+// The lines of a text field that neither close it nor begin with "_" (those
+// read_line_ shows the line hook) are passed at once, not read one by one:
+// the reader is left as if it had read them, on the last one.
+void CifReader::pass_quiet_lines_() {
+  ReaderState& s = state_;
+  const int first = s.current_line + 1;
+  if (first < 1 || first == s.held_line) return;
+  const int last = std::min(s.end_line, store_.line_count());
+  int line = first;
+  while (line < last && store_.first_column(line) != ';' && store_.first_column(line) != '_')
+    ++line;
+  if (line == first) return;
+  s.current_line = line - 1;
+  s.held_line = line - 1;
+  s.line_buffer.point_to(store_.record(line - 1), store_.length(line - 1));
+  s.columns_known = false;
+  s.column_pointer = 1;
 }
 
 void CifReader::close_loop_(BlockPass& pass) {
@@ -40,12 +60,7 @@ void CifReader::add_name_(BlockPass& pass) {
   IndexedName* entry = nullptr;
   if (index_.name_count <= kMaxNamesPerBlock) {
     entry = &index_.names[static_cast<std::size_t>(index_.name_count - 1)];
-    const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(state_.token_length), kNameWidth);
-    entry->name = std::string_view(state_.token.data(), n);
-    // A token holds no blank, so every letter is lowered; the padding
-    // blanks stay blanks, and all 32 go eight at a time.
-    lower_case(entry->name.data(), kNameWidth);
+    set_token_name(entry->name, state_.token.data(), state_.token_length);
     entry->digest = name_digest(entry->name);
     entry->delivered = 0;
     entry->loop_number = 0;

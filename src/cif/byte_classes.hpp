@@ -3,6 +3,7 @@
 // make a line more than plain values. Bit i stands for byte i.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cif/char_classes.hpp"
@@ -24,10 +25,10 @@ inline ByteClasses classify_64(const char* data) {
   ByteClasses classes;
 #if defined(__SSE2__)
   const auto equal = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  const auto bits = [](__m128i v, int shift) {
+  const auto bits = [](__m128i v, std::size_t shift) {
     return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
   };
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
     // '"' and '#' differ in their lowest bit only.
     const __m128i quote_or_hash = equal(_mm_or_si128(v, _mm_set1_epi8(1)), '#');

@@ -116,10 +116,19 @@ class CifReader {
 
  private:
   void reset_for_open_(std::string_view name);
-  void know_columns_();
+  void know_columns_() {
+    if (!state_.columns_known) find_columns_();
+  }
+  void find_columns_();
   void set_token_(int start, int end);
   void copy_token_(const char* line, int length, int start, int end);
-  [[nodiscard]] bool next_line_is_plain_() const;
+  // Whether the next line that read_line_ would deliver may be entered as a
+  // line of plain values: it is marked so in the line store.
+  [[nodiscard]] bool next_line_is_plain_() const {
+    const int line = state_.current_line + 1;
+    return plain_line_shortcuts_ && line != state_.held_line && line <= state_.end_line &&
+           line >= 1 && line <= store_.line_count() && store_.holds_plain_values(line);
+  }
   void enter_plain_line_();
   void count_plain_value_lines_(int& loop_values);
 
@@ -130,6 +139,7 @@ class CifReader {
   void check_tag_value_(BlockPass& pass, TokenType type);
   bool index_token_(BlockPass& pass, TokenType type);
   bool skip_text_field_();
+  void pass_quiet_lines_();
   void close_loop_(BlockPass& pass);
   void add_name_(BlockPass& pass);
   void record_value_(BlockPass& pass);
@@ -139,6 +149,9 @@ class CifReader {
   [[nodiscard]] int find_in_memo_(const NameText& name, std::uint64_t digest) const;
   void start_loop_(int loop_number, int name_index);
   void read_packet_();
+  int find_plain_value_();
+  bool take_packet_row_();
+  [[nodiscard]] PacketValue packet_value_(int j) const;
   bool take_plain_value_(int j, PlainValue& pending);
   void settle_plain_value_(PlainValue& pending);
   void take_packet_value_(int name_index);

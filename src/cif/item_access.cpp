@@ -33,11 +33,16 @@ void CifReader::set_null_() {
 void CifReader::deliver_value_(int first_column, int length, TokenType type) {
   ReaderState& s = state_;
   length = std::clamp(length, 0, kLineWidth);
-  for (int i = 0; i < length; ++i) {
-    const int column = first_column + i;
-    s.token[static_cast<std::size_t>(i)] = column >= 1 && column <= kLineWidth
-                                               ? s.line_buffer[static_cast<std::size_t>(column - 1)]
-                                               : ' ';
+  if (first_column >= 1 && first_column - 1 + length <= s.line_buffer.length()) {
+    std::memcpy(s.token.data(), s.line_buffer.data() + first_column - 1,
+                static_cast<std::size_t>(length));
+  } else {
+    for (int i = 0; i < length; ++i) {
+      const int column = first_column + i;
+      s.token[static_cast<std::size_t>(i)] =
+          column >= 1 && column <= kLineWidth ? s.line_buffer[static_cast<std::size_t>(column - 1)]
+                                              : ' ';
+    }
   }
   s.token_length = length;
   s.token_type = type;
@@ -72,80 +77,6 @@ void CifReader::start_loop_(int loop_number, int name_index) {
   } else {
     rescan_from_(first.value_line, std::max(first.value_column - 1, 0));
   }
-}
-
-// Scans the values of one packet and notes where each stands. Only the
-// first 20 are recorded; the rest are scanned so that the next packet
-// starts in the right place. On lines of plain values the values are taken
-// from the line store's masks (take_plain_value_), and only the last of
-// them is copied into the token buffer, as the scan would leave it.
-void CifReader::read_packet_() {
-  ReaderState& s = state_;
-  PlainValue pending;  // a value taken from the masks, not yet in the token buffer
-  for (int j = 1; j <= items_.names_per_packet; ++j) {
-    if (take_plain_value_(j, pending)) continue;
-    settle_plain_value_(pending);
-    scan_token_();
-    if (j <= kMaxNamesPerPacket) {
-      items_.packet[static_cast<std::size_t>(j - 1)] = {
-          s.current_line, s.column_pointer - s.token_length, s.token_length};
-    }
-    if (s.token_type == TokenType::kText) (void)skip_text_field_();
-  }
-  settle_plain_value_(pending);
-  items_.packet_end_line = s.current_line;
-  items_.packet_end_column = s.column_pointer;
-  ++items_.current_packet;
-  if (items_.current_packet >= items_.packets) items_.more_packets = false;
-}
-
-// Takes value `j` of the packet from the masks when the scan would find it
-// as a plain value: on a line of plain values (the one held, or the next
-// ones), at the start of a token. False where the scan must look on; the
-// lines passed on the way are those the scan would pass.
-bool CifReader::take_plain_value_(int j, PlainValue& pending) {
-  ReaderState& s = state_;
-  if (!plain_line_shortcuts_ || s.held_line != s.current_line || s.held_line < 1 ||
-      s.held_line > store_.line_count() || !store_.holds_plain_values(s.held_line)) {
-    return false;
-  }
-  know_columns_();
-  int i = first_ink(s.columns.white, s.column_pointer);
-  while (i < 0) {
-    if (!next_line_is_plain_()) return false;
-    enter_plain_line_();
-    know_columns_();
-    i = first_ink(s.columns.white, 0);
-  }
-  // A scan that starts inside a run of characters (after a text field's
-  // closing ";", say) may find a comment or a quote there.
-  if (i > 0 && (s.columns.white >> (i - 1) & 1) == 0) return false;
-  const int end = first_white(s.columns.white, i);
-  if (j <= kMaxNamesPerPacket) {
-    items_.packet[static_cast<std::size_t>(j - 1)] = {s.current_line, i + 1, end - i};
-  }
-  pending = {s.current_line, i, end};
-  s.column_pointer = end + 1;
-  return true;
-}
-
-// The value taken last from the masks goes into the token buffer.
-void CifReader::settle_plain_value_(PlainValue& pending) {
-  if (pending.line == 0) return;
-  const char* record = store_.record(pending.line);
-  state_.token_type =
-      is_number_start(record[pending.start]) ? TokenType::kNumber : TokenType::kChar;
-  copy_token_(record, store_.length(pending.line), pending.start + 1, pending.end + 1);
-  pending.line = 0;
-}
-
-void CifReader::take_packet_value_(int name_index) {
-  IndexedName& entry = index_.names[static_cast<std::size_t>(name_index - 1)];
-  ++entry.delivered;
-  const PacketValue& v = items_.packet[static_cast<std::size_t>(entry.position_or_length - 1)];
-  go_to_line_(v.line);
-  (void)read_line_();
-  deliver_value_(v.column, v.length, entry.value_type);
 }
 
 void CifReader::find_item_(const ItemName& item) {

@@ -42,8 +42,12 @@ constexpr int bit_count(Bits128 x) {
 inline constexpr Bits128 kPastTheLine = ~Bits128{0} << kLineWidth;
 inline constexpr Bits128 kAllColumns = ~kPastTheLine;
 
-// Bit i set for columns at index `length` and after: the padding.
-inline Bits128 padding_columns(int length) { return ~Bits128{0} << length; }
+// Bit i set for columns at index `length` (0..127) and after: the padding.
+inline Bits128 padding_columns(int length) {
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  if (length >= 64) return Bits128{kAll << (length - 64)} << 64;
+  return Bits128{kAll << length} | Bits128{kAll} << 64;
+}
 
 // Where a token can start: a non-white column after a white one, or at the
 // start of the line.
@@ -75,13 +79,13 @@ inline LineClasses line_classes(const char* record, int length) {
   return LineClasses(white);
 }
 
-// 128 bits of a bit table from bit `bit` (0..127) of `words` on; three
+// 128 bits of a bit table from bit `bit` (0..63) of `words` on; three
 // words must be readable.
 inline Bits128 bits_from(const std::uint64_t* words, int bit) {
-  if (bit >= 64) return (Bits128{words[1]} | Bits128{words[2]} << 64) >> (bit - 64);
-  const Bits128 low = Bits128{words[0]} | Bits128{words[1]} << 64;
-  if (bit == 0) return low;
-  return low >> bit | Bits128{words[2]} << (128 - bit);
+  if (bit == 0) return Bits128{words[0]} | Bits128{words[1]} << 64;
+  const std::uint64_t low = words[0] >> bit | words[1] << (64 - bit);
+  const std::uint64_t high = words[1] >> bit | words[2] << (64 - bit);
+  return Bits128{low} | Bits128{high} << 64;
 }
 
 // Whether the columns of a line (blanks and tabs in `white`, _ # ' " in

@@ -17,6 +17,7 @@
 
 #include "cif/growing_array.hpp"
 #include "cif/line_masks.hpp"
+#include "cif/line_pass.hpp"
 #include "common/fixed_text.hpp"
 #include "common/limits.hpp"
 
@@ -43,12 +44,10 @@ class LineStore {
   // The first byte of line `number` (1..line_count); 80 bytes may be read
   // from it, those past its length belong to other lines or to none.
   [[nodiscard]] const char* record(int number) const {
-    return bytes_.data() + (entry(number) >> kOffsetShift);
+    return bytes_.data() + line_entry::offset(entry(number));
   }
   // Characters of the line as stored: 0 to 80.
-  [[nodiscard]] int length(int number) const {
-    return static_cast<int>(entry(number) & kLengthMask);
-  }
+  [[nodiscard]] int length(int number) const { return line_entry::length(entry(number)); }
   // The line's text without its padding; empty outside 1..line_count.
   [[nodiscard]] std::string_view line(int number) const {
     if (number < 1 || number > line_count()) return {};
@@ -62,29 +61,20 @@ class LineStore {
   // and has no ";" in column 1: a scanner that enters it finds there values
   // without quotes, and nothing else.
   [[nodiscard]] bool holds_plain_values(int number) const {
-    return (entry(number) & kPlainBit) != 0;
+    return line_entry::plain(entry(number));
   }
-  // Tokens that begin in the line's columns (1..line_count): for a line of
-  // plain values, its values.
-  [[nodiscard]] int value_count(int number) const {
-    return static_cast<int>(entry(number) >> kValueShift & kValueMask);
-  }
+  // The values of a line (1..line_count) of plain values; 0 for any other.
+  [[nodiscard]] int value_count(int number) const { return line_entry::values(entry(number)); }
   // The blank or tab columns of line `number` (1..line_count), from the
   // table; the columns past its length are set.
   [[nodiscard]] Bits128 white_columns(int number) const {
     const std::uint64_t e = entry(number);
-    const std::size_t offset = e >> kOffsetShift;
+    const std::size_t offset = line_entry::offset(e);
     const Bits128 white = bits_from(white_.data() + offset / 64, static_cast<int>(offset % 64));
-    return white | padding_columns(static_cast<int>(e & kLengthMask));
+    return white | padding_columns(line_entry::length(e));
   }
 
  private:
-  // A line's entry: offset << 16 | value count << 9 | kPlainBit when plain | length.
-  static constexpr int kOffsetShift = 16;
-  static constexpr int kValueShift = 9;
-  static constexpr std::uint64_t kValueMask = 0x7f;
-  static constexpr std::uint64_t kLengthMask = 0xff;
-  static constexpr std::uint64_t kPlainBit = 0x100;
   // What may be read past the file: the rest of its last 64-byte block, and
   // 80 bytes from the start of any line.
   static constexpr std::size_t kSlack = 64 + kLineWidth;

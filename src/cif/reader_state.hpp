@@ -94,6 +94,15 @@ struct PlainValue {
   int end = 0;
 };
 
+// A packet that lies on one line of plain values: its line (0 for none),
+// the index of its first value's first column, and the line's blank or tab
+// columns, from which each value is found when asked for.
+struct PacketRow {
+  int line = 0;
+  int first = 0;
+  Bits128 white = kPastTheLine;
+};
+
 struct MemoEntry {
   NameText name;
   std::uint64_t digest = 0;
@@ -110,7 +119,8 @@ struct ItemAccessState {
   int current_packet = 0;       // packets of the current loop read so far
   int names_per_packet = 0;     // of the current loop
   int packets = 0;              // of the current loop
-  std::array<PacketValue, kMaxNamesPerPacket> packet{};
+  std::array<PacketValue, kMaxNamesPerPacket> packet{};  // unless the packet is one row
+  PacketRow row;
   int packet_end_line = 0;  // where the last packet read ended
   int packet_end_column = 0;
   std::array<MemoEntry, kMaxNameMemo> memo{};

@@ -15,9 +15,8 @@ namespace cifsum {
 
 // The masks of the line in the line buffer: from the line store's table, or
 // with the shortcuts off from the line's characters.
-void CifReader::know_columns_() {
+void CifReader::find_columns_() {
   ReaderState& s = state_;
-  if (s.columns_known) return;
   const bool stored = s.held_line >= 1 && s.held_line <= store_.line_count();
   s.columns = stored && plain_line_shortcuts_
                   ? LineClasses(store_.white_columns(s.held_line))
@@ -122,15 +121,6 @@ void CifReader::copy_token_(const char* line, int length, int start, int end) {
   } else {
     std::memcpy(s.token.data(), line + start - 1, static_cast<std::size_t>(s.token_length));
   }
-}
-
-// Whether line `line` may be entered as a line of plain values: the next
-// one that read_line_ would deliver, and marked so in the line store.
-bool CifReader::next_line_is_plain_() const {
-  const ReaderState& s = state_;
-  const int line = s.current_line + 1;
-  return plain_line_shortcuts_ && line != s.held_line && line <= s.end_line && line >= 1 &&
-         line <= store_.line_count() && store_.holds_plain_values(line);
 }
 
 // Makes the next line, a line of plain values, current as read_line_ and

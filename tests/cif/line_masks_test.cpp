@@ -80,7 +80,7 @@ TEST(LineStoreMasks, AgreeWithAWalkOverEachLine) {
       ASSERT_EQ(store.white_columns(n), walked_white(line)) << "file " << round << " line " << n;
       ASSERT_EQ(store.holds_plain_values(n), walked_plain(line))
           << "file " << round << " line " << n << " [" << line << "]";
-      ASSERT_EQ(store.value_count(n), walked_token_count(line))
+      ASSERT_EQ(store.value_count(n), walked_plain(line) ? walked_token_count(line) : 0)
           << "file " << round << " line " << n;
       ASSERT_EQ(line_classes(store.record(n), store.length(n)).white, walked_white(line));
     }
