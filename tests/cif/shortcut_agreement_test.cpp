@@ -26,13 +26,17 @@ constexpr int kMaxBlocks = 1000;
 constexpr int kMaxRows = 20000;
 constexpr int kMaxTextLines = 100000;
 
-// Where the reader stands and what its last token is. The token buffer of
-// a text-field opening is not part of the token: it holds whatever the
-// scans before left past their tokens' lengths.
+// Where the reader stands and what its last token is. The token buffer
+// holds the token for every type but two: the opening of a text field is not
+// copied into it, and the end of the data leaves it as it was, with the
+// length of whatever came last (80 after a text field). Past the last
+// token copied it holds what earlier scans left, which only its first
+// character ever leaves the reader: a lookup of a missing name hands that
+// out.
 void note_position(std::ostream& out, const CifReader& reader) {
   const ReaderState& s = reader.state();
-  const int shown =
-      s.token_type == TokenType::kText ? 0 : std::clamp(s.token_length, 0, kLineWidth);
+  const bool copied = s.token_type != TokenType::kText && s.token_type != TokenType::kFini;
+  const int shown = copied ? std::clamp(s.token_length, 0, kLineWidth) : 1;
   out << " @" << s.current_line << ':' << s.column_pointer << " held " << s.held_line << " end "
       << s.end_line << ' ' << type_word(s.token_type) << s.token_length << '['
       << std::string_view(s.token.data(), static_cast<std::size_t>(shown)) << "] more "
@@ -119,12 +123,29 @@ void read_block(std::ostream& out, CifReader& reader) {
   }
 }
 
+// Notes what the reader tells its line hook: which lines beginning with
+// "_" it read, and the text-field lines it handed out.
+class NotingHook final : public LineHook {
+ public:
+  explicit NotingHook(std::ostream& out) : out_(out) {}
+  void data_name_line_read(const LineStore& /*store*/, int number, int end_line) override {
+    out_ << " hook " << number << '/' << end_line << '\n';
+  }
+  void text_field_line_delivered(std::string_view line) override {
+    out_ << " hook text [" << line << "]\n";
+  }
+
+ private:
+  std::ostream& out_;
+};
+
 // Everything a reader shows of one CIF, read one way or the other.
 std::string trace(std::string_view cif, bool shortcuts) {
   std::ostringstream console;
   std::ostringstream error_log;
   std::ostringstream out;
-  CifReader reader(Sinks{console, error_log});
+  NotingHook hook(out);
+  CifReader reader(Sinks{console, error_log}, {}, &hook);
   reader.set_plain_line_shortcuts(shortcuts);
   reader.open_text_("1234567.cif", cif);
   for (int b = 0; b < kMaxBlocks && reader.next_block_(); ++b) {
@@ -177,39 +198,60 @@ TEST(PlainLineShortcuts, AgreeWithTheTokenScanOverTheCorpus) {
 }
 
 // Loops of plain lines with odd neighbours: a comment, a quote or a data
-// name on a line, text fields, short and long rows, miscounts, CR line ends.
+// name on a line, "_" or a quote inside a value, text fields (with a line
+// beginning with "_" inside, or values after the closing ";"), rows shorter
+// or longer than a line, more than 20 names, miscounts, CR line ends, lines
+// longer than 80 columns.
 TEST(PlainLineShortcuts, AgreeWithTheTokenScanOverGeneratedLoops) {
   const std::vector<std::string> values = {"C1",
                                            "1.5(3)",
                                            "-0.25",
                                            "?",
                                            ".",
+                                           "2_655",
                                            "x'y",
+                                           "C1#2",
+                                           "abcd_e",
                                            "'q r'",
                                            "\"s\"",
                                            "#c",
                                            "_n",
                                            "data_z",
                                            "loop_",
+                                           ";x",
                                            std::string(30, '7'),
                                            "a\tb"};
-  const std::vector<std::string> breaks = {"\n",    "\n",   "\n",         " ",
-                                           " ",     "\t",   "\r\n",       "\n;\ntext\n;\n",
-                                           "\n;\n", "\n\n", "\n# note\n", std::string(70, ' ')};
+  const std::vector<std::string> breaks = {"\n",
+                                           "\n",
+                                           "\n",
+                                           " ",
+                                           " ",
+                                           "\t",
+                                           "\r\n",
+                                           "\n;\ntext\n;\n",
+                                           "\n;\n",
+                                           "\n;\n_publ_section_title\n more\n;\n",
+                                           "\n;\nline\n;  7 8\n",
+                                           "\n\n",
+                                           "\n# note\n",
+                                           std::string(70, ' '),
+                                           "\n" + std::string(78, 'w') + " 9 9\n"};
   std::mt19937 random(20261223);
-  for (int doc = 0; doc < 2000; ++doc) {
+  for (int doc = 0; doc < 3000; ++doc) {
     std::string cif = "data_g" + std::to_string(doc) + "\n_cell_length_a 5\n";
     const auto loops = 1 + random() % 3;
     for (unsigned l = 0; l < loops; ++l) {
-      const auto names = 1 + random() % 6;
+      const auto names = random() % 8 == 0 ? 18 + random() % 6 : 1 + random() % 6;
       cif += "loop_\n";
       for (unsigned n = 0; n < names; ++n)
         cif += "_l" + std::to_string(l) + "_n" + std::to_string(n) + "\n";
-      const auto count = random() % 40;
+      // Mostly whole rows, one to a line, as most CIFs have them.
+      const auto count = random() % 3 == 0 ? names * (random() % 8) : random() % 40;
       for (unsigned v = 0; v < count; ++v) {
         cif += values[random() % 4 == 0 ? random() % values.size() : random() % 5];
-        cif +=
-            random() % 5 == 0 ? breaks[random() % breaks.size()] : (random() % 3 == 0 ? "\n" : " ");
+        const bool row_end = (v + 1) % names == 0;
+        cif += random() % 5 == 0 ? breaks[random() % breaks.size()]
+                                 : (row_end || random() % 3 == 0 ? "\n" : " ");
       }
       cif += "\n";
     }

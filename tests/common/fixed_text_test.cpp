@@ -59,5 +59,29 @@ TEST(TextHelpers, CaseConversionTouchesOnlyLettersWithinLength) {
   EXPECT_EQ(bytes, "\xc3\xa9[`{@");
 }
 
+// Every byte value, at every length around the 8- and 16-byte steps.
+TEST(TextHelpers, CaseConversionAgreesWithACharacterWalkAtEveryLength) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  for (int length = 0; length <= 40; ++length) {
+    for (std::size_t from = 0; from + 40 <= all.size(); from += 7) {
+      std::string upper = all.substr(from, 40);
+      std::string lower = upper;
+      std::string upper_walked = upper;
+      std::string lower_walked = upper;
+      for (int i = 0; i < length; ++i) {
+        char& u = upper_walked[static_cast<std::size_t>(i)];
+        char& l = lower_walked[static_cast<std::size_t>(i)];
+        if (u >= 'a' && u <= 'z') u = static_cast<char>(u - 'a' + 'A');
+        if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
+      }
+      upper_case(upper.data(), length);
+      lower_case(lower.data(), length);
+      ASSERT_EQ(upper, upper_walked) << "length " << length << " from byte " << from;
+      ASSERT_EQ(lower, lower_walked) << "length " << length << " from byte " << from;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cifsum
