@@ -36,17 +36,19 @@ std::uint64_t flip_case_in_range(std::uint64_t word, unsigned char first, unsign
 void flip_case(char* text, int length, unsigned char first, unsigned char last) {
   int i = 0;
 #if defined(__SSE2__)
-  // Sixteen at a time (a data name is two of these): compared as signed
-  // bytes, those of 0x80 and more are below every letter.
-  const __m128i below_first = _mm_set1_epi8(static_cast<char>(first - 1));
-  const __m128i above_last = _mm_set1_epi8(static_cast<char>(last + 1));
-  const __m128i case_bit = _mm_set1_epi8(0x20);
-  for (; i + 16 <= length; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const __m128i in_range =
-        _mm_and_si128(_mm_cmpgt_epi8(v, below_first), _mm_cmplt_epi8(v, above_last));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i),
-                     _mm_xor_si128(v, _mm_and_si128(in_range, case_bit)));
+  // Sixteen at a time: compared as signed bytes, those of 0x80 and more are
+  // below every letter.
+  if (length >= 16) {
+    const __m128i below_first = _mm_set1_epi8(static_cast<char>(first - 1));
+    const __m128i above_last = _mm_set1_epi8(static_cast<char>(last + 1));
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= length; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i in_range =
+          _mm_and_si128(_mm_cmpgt_epi8(v, below_first), _mm_cmplt_epi8(v, above_last));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i),
+                       _mm_xor_si128(v, _mm_and_si128(in_range, case_bit)));
+    }
   }
 #endif
   for (; i + 8 <= length; i += 8) {
