@@ -102,5 +102,34 @@ TEST(ProgressOnATerminal, ShownOnlyWhereStandardErrorIsTheTerminal) {
   }
 }
 
+// A run stopped by SIGTERM clears its progress line: the terminal shows the
+// stop message and nothing of the line.
+TEST(ProgressOnATerminal, StoppedRunLeavesNoProgressLine) {
+  if (shell("command -v script >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no `script` to make a pseudo-terminal";
+  TempDir dir;
+  std::string slow = "data_s\nloop_\n_atom_site_label\n";
+  for (int i = 0; i < 300000; ++i) slow += "C1\n";
+  testing::write_file(dir / "slow", slow);
+  for (int i = 0; i < 8000; ++i) {
+    std::filesystem::create_hard_link(dir / "slow", dir / (std::to_string(1234567 + i) + ".cif"));
+  }
+  // Some seconds of work; the signal comes once the line has been drawn.
+  const std::string tool = shell_quote(CIFSUM_BINARY) + " -y 1234567 8000 > console";
+  const std::string session =
+      tool + " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; echo status=$?";
+  const std::string command = "cd " + shell_quote(dir.path().string()) +
+                              " && timeout 60 script -qec " + shell_quote(session) +
+                              " /dev/null < /dev/null > typescript";
+  ASSERT_EQ(shell(command), 0) << command;
+  const std::string typescript = read_file(dir / "typescript");
+  EXPECT_NE(typescript.find(" CIFs/s"), std::string::npos) << "the line was never drawn";
+  static const std::regex stopped(
+      "cifsum: stopped by SIGTERM after [0-9]{7}\\.cif; the records of every CIF before it are "
+      "complete\nstatus=143\n");
+  EXPECT_TRUE(std::regex_match(terminal_screen(typescript), stopped))
+      << terminal_screen(typescript);
+}
+
 }  // namespace
 }  // namespace cifsum

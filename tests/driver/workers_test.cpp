@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/batch_driver.hpp"
+#include "driver/hostile_cifs.hpp"
 #include "driver/parallel_reader.hpp"
 #include "driver/run_options_for.hpp"
 #include "support/temp_dir.hpp"
@@ -127,6 +128,18 @@ TEST(Workers, OddCifsAndCarriedBlockNamesAreTheSameForEveryJobCount) {
   // The second CIF's error names the first CIF's block.
   EXPECT_NE(one.console.find("data_good0    line    1\n Quoted string not closed"),
             std::string::npos);
+}
+
+// Every hostile CIF of the one-thread tests, in one run with a good CIF
+// after each: the same bytes for every job count.
+TEST(Workers, HostileCifsAreTheSameForEveryJobCount) {
+  TempDir dir;
+  long long number = 1234567;
+  for (const hostile::HostileCase& c : hostile::hostile_cases()) {
+    write_file(dir / (std::to_string(number++) + ".cif"), c.content());
+    write_file(dir / (std::to_string(number++) + ".cif"), hostile::kGoodCif);
+  }
+  expect_same_for_every_job_count(dir.path(), 1234567, number - 1234567);
 }
 
 // Without -k the first missing number ends the run, whatever the workers
