@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,44 @@ TEST(LineStoreOpen, ExistingFileLoadsMissingFileReturnsFalse) {
   }
   EXPECT_EQ(console.str(), "");
   EXPECT_EQ(error_log.str(), "");
+}
+
+// A file is asked for its size and read in one piece, whatever its size
+// against the pieces of 256 KB that a file of unknown size is read in; a
+// device is read to its end. One reader for all, as a run keeps its store.
+TEST(LineStoreOpen, FilesOfEverySizeAreReadWhole) {
+  TempDir dir;
+  std::ostringstream console;
+  std::ostringstream error_log;
+  CifReader reader(Sinks{console, error_log}, dir.path());
+  constexpr std::size_t kPiece = std::size_t{1} << 18;
+  for (const std::size_t size :
+       {kPiece + 1, std::size_t{10}, kPiece - 1, kPiece, 4 * kPiece + 17}) {
+    SCOPED_TRACE(size);
+    // Lines of ten bytes, "#000000001\n" and on, the last one cut short.
+    std::string bytes;
+    for (int n = 1; bytes.size() < size; ++n) {
+      char line[16];
+      std::snprintf(line, sizeof line, "#%08d\n", n);
+      bytes += line;
+    }
+    bytes.resize(size);
+    write_file(dir / "0000001.cif", bytes);
+    ASSERT_TRUE(reader.open_("0000001.cif"));
+    const LineStore& store = reader.store();
+    ASSERT_EQ(store.line_count(), static_cast<int>((size + 9) / 10));
+    const int last = store.line_count();
+    EXPECT_EQ(store.line(last),
+              std::string_view(bytes).substr((size - 1) / 10 * 10,
+                                             (size - 1) % 10 == 9 ? 9 : (size - 1) % 10 + 1));
+    EXPECT_EQ(store.line(last / 2 + 1),
+              std::string_view(bytes).substr(static_cast<std::size_t>(last / 2) * 10, 9));
+  }
+  if (std::filesystem::exists("/dev/null")) {
+    std::filesystem::create_symlink("/dev/null", dir / "0000002.cif");
+    ASSERT_TRUE(reader.open_("0000002.cif"));
+    EXPECT_EQ(reader.store().line_count(), 0);
+  }
 }
 
 TEST_F(LineStoreTest, ReadStopsAtTheEndLineAndLeavesTheBufferAlone) {
