@@ -7,6 +7,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 namespace cifsum {
@@ -55,7 +56,10 @@ SignalWatcher::SignalWatcher(StopRequest& stop) : stop_(stop) {
 SignalWatcher::~SignalWatcher() {
   if (thread_.joinable()) {
     const char done = 'x';
-    (void)!write(wake_[1], &done, 1);
+    ssize_t written = 0;
+    do {
+      written = write(wake_[1], &done, 1);
+    } while (written < 0 && errno == EINTR);
     thread_.join();
   }
   for (const int descriptor : {signals_, wake_[0], wake_[1]}) {
