@@ -1,9 +1,13 @@
 #include "driver/signal_watcher.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
-#include <ctime>
+#include <cerrno>
 #include <system_error>
 
 namespace cifsum {
@@ -35,27 +39,43 @@ sigset_t stop_signals() {
 SignalWatcher::SignalWatcher(StopRequest& stop) : stop_(stop) {
   const sigset_t signals = stop_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  try {
-    thread_ = std::thread([this] { watch(); });
-  } catch (const std::system_error&) {
-    // No thread to spare: the signals keep their default action, which
-    // ends the run at once, as before there was a watcher.
-    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+  signals_ = signalfd(-1, &signals, SFD_CLOEXEC);
+  if (signals_ >= 0 && pipe2(wake_, O_CLOEXEC) == 0) {
+    try {
+      thread_ = std::thread([this] { watch(); });
+      return;
+    } catch (const std::system_error&) {
+      // No thread to spare: as below.
+    }
   }
+  // Without a watcher the signals keep their default action, which ends
+  // the run at once, as before there was one.
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 SignalWatcher::~SignalWatcher() {
-  done_.store(true);
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable()) {
+    const char done = 'x';
+    ssize_t written = 0;
+    do {
+      written = write(wake_[1], &done, 1);
+    } while (written < 0 && errno == EINTR);
+    thread_.join();
+  }
+  for (const int descriptor : {signals_, wake_[0], wake_[1]}) {
+    if (descriptor >= 0) close(descriptor);
+  }
 }
 
-// Waits in short steps, so that the watcher ends soon after the run.
+// Waits for a signal, or for the word that the run is over.
 void SignalWatcher::watch() {
-  const sigset_t signals = stop_signals();
-  const timespec step{0, 50'000'000};
-  while (!done_.load()) {
-    const int signal_number = sigtimedwait(&signals, nullptr, &step);
-    if (signal_number <= 0) continue;
+  for (;;) {
+    pollfd waiting[2] = {{signals_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (poll(waiting, 2, -1) < 0) continue;
+    if (waiting[1].revents != 0) return;
+    signalfd_siginfo info{};
+    if (read(signals_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
+    const auto signal_number = static_cast<int>(info.ssi_signo);
     if (!stop_.armed() || stop_.signal() != 0) die_of(signal_number);
     stop_.request(signal_number);
   }
