@@ -111,13 +111,19 @@ TEST(ProgressOnATerminal, StoppedRunLeavesNoProgressLine) {
   std::string slow = "data_s\nloop_\n_atom_site_label\n";
   for (int i = 0; i < 300000; ++i) slow += "C1\n";
   testing::write_file(dir / "slow", slow);
-  for (int i = 0; i < 8000; ++i) {
+  for (int i = 0; i < 200; ++i) {
     std::filesystem::create_hard_link(dir / "slow", dir / (std::to_string(1234567 + i) + ".cif"));
   }
-  // Some seconds of work; the signal comes once the line has been drawn.
-  const std::string tool = shell_quote(CIFSUM_BINARY) + " -y 1234567 8000 > console";
+  // Then a FIFO, where the run waits however fast it is: the signal comes
+  // once the line has been drawn, and the FIFO is let go until the run ends.
+  ASSERT_EQ(shell("mkfifo " + shell_quote((dir / "1234767.cif").string())), 0);
+  const std::string tool = shell_quote(CIFSUM_BINARY) + " -y 1234567 201 > console";
   const std::string session =
-      tool + " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; echo status=$?";
+      tool +
+      " & pid=$!; sleep 0.5; kill -TERM $pid;"
+      " while kill -0 $pid 2>/dev/null; do"
+      " dd if=/dev/null of=1234767.cif oflag=nonblock 2>/dev/null; sleep 0.05; done;"
+      " wait $pid; echo status=$?";
   const std::string command = "cd " + shell_quote(dir.path().string()) +
                               " && timeout 60 script -qec " + shell_quote(session) +
                               " /dev/null < /dev/null > typescript";

@@ -2,12 +2,14 @@
 // name is taken, a console that cannot be written, signals. Every one must
 // end with whole CIFs in both files, a message that says what happened and
 // the documented exit status.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -236,29 +238,54 @@ TEST(RunFaults, ConsoleThatCannotBeWrittenEndsTheRun) {
   EXPECT_GE(expect_whole_cifs(dir.path(), b, "cifsum: standard output: Broken pipe"), 1);
 }
 
-// Three quick CIFs, then slow ones, so that a signal lands between CIFs.
-struct SlowRun {
-  static constexpr int kQuick = 3;
-  static constexpr int kSlow = 8;
+// Three quick CIFs, then a FIFO in place of the fourth, then three more: a
+// run stops at the FIFO, which blocks the reading of it until the test lets
+// it go. However fast the reader, the signal lands at a known place.
+struct BlockedRun {
+  static constexpr int kBefore = 3;
+  static constexpr int kCount = 7;
   TempDir dir;
   Boundaries b;
-  SlowRun() {
-    write_run(dir.path(), kQuick);
-    std::string slow = cif_of(3) + "data_tail\nloop_\n_atom_site_label\n";
-    for (int i = 0; i < 400000; ++i) slow += "C1\n";
-    for (int i = kQuick; i < kQuick + kSlow; ++i)
-      write_file(dir / (std::to_string(kFirst + i) + ".cif"), slow);
-    b = boundaries_of(dir.path(), kQuick + kSlow);
+  std::filesystem::path fifo = dir / (std::to_string(kFirst + kBefore) + ".cif");
+  BlockedRun() {
+    // Where the CIFs end in the files: the FIFO reads as an empty CIF.
+    TempDir plain;
+    write_run(plain.path(), kCount);
+    write_file(plain / (std::to_string(kFirst + kBefore) + ".cif"), "");
+    b = boundaries_of(plain.path(), kCount);
+    write_run(dir.path(), kCount);
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   }
-  // Waits until the summary file holds more than the quick CIFs.
-  void wait_for_the_slow_ones() const {
+  // Waits until the CIFs before the FIFO are in the summary file.
+  void wait_for_the_fifo() const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::error_code error;
     while (
-        !(std::filesystem::file_size(dir / "1234567.txt", error) > b.summary[kQuick] && !error) &&
+        !(std::filesystem::file_size(dir / "1234567.txt", error) >= b.summary[kBefore] && !error) &&
         std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // Time to reach the FIFO and wait there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // Waits for the child to end, meanwhile opening the FIFO's writing end
+  // (and closing it at once) whenever the run waits to read it. Not at once:
+  // the signal sent just before must have been taken first.
+  testing::ChildEnd end_of(testing::Child& child) const {
+    std::atomic<bool> ended{false};
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      while (!ended.load()) {
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    const testing::ChildEnd end = child.wait();
+    ended.store(true);
+    releaser.join();
+    return end;
   }
 };
 
@@ -266,7 +293,7 @@ struct SlowRun {
 // whole CIFs, standard error says after which one, and the status is
 // 128 + the signal. With one job and with eight.
 TEST(RunFaults, SignalsStopTheRunBetweenTwoCifs) {
-  SlowRun run;
+  BlockedRun run;
   struct Case {
     int signal;
     const char* name;
@@ -276,34 +303,36 @@ TEST(RunFaults, SignalsStopTheRunBetweenTwoCifs) {
       SCOPED_TRACE(std::string(c.name) + " with " + jobs + " jobs");
       std::filesystem::remove(run.dir / "1234567.txt");
       testing::Child child(
-          CIFSUM_BINARY, {run.dir.path(), operands(SlowRun::kQuick + SlowRun::kSlow, {"-j", jobs}),
-                          "", "/dev/null", -1});
-      run.wait_for_the_slow_ones();
+          CIFSUM_BINARY,
+          {run.dir.path(), operands(BlockedRun::kCount, {"-j", jobs}), "", "/dev/null", -1});
+      run.wait_for_the_fifo();
       child.send(c.signal);
-      const auto end = child.wait();
+      const auto end = run.end_of(child);
       EXPECT_EQ(end.signal, 0);
       EXPECT_EQ(end.exit_status, 128 + c.signal);
       const std::string reason = end.err.substr(0, end.err.empty() ? 0 : end.err.size() - 1);
-      const int kept = expect_whole_cifs(run.dir.path(), run.b, reason);
-      ASSERT_GE(kept, SlowRun::kQuick);
-      EXPECT_EQ(end.err, "cifsum: stopped by " + std::string(c.name) + " after " +
-                             std::to_string(kFirst + kept - 1) +
-                             ".cif; the records of every CIF before it are complete\n");
+      EXPECT_EQ(expect_whole_cifs(run.dir.path(), run.b, reason), BlockedRun::kBefore);
+      EXPECT_EQ(end.err,
+                "cifsum: stopped by " + std::string(c.name) +
+                    " after 1234569.cif; the records of every CIF before it are complete\n");
     }
   }
 }
 
 // A second signal does not wait for the CIF at hand: the process ends at once.
 TEST(RunFaults, SecondSignalEndsTheRunAtOnce) {
-  SlowRun run;
-  testing::Child child(CIFSUM_BINARY, {run.dir.path(), operands(SlowRun::kQuick + SlowRun::kSlow),
-                                       "", "/dev/null", -1});
-  run.wait_for_the_slow_ones();
-  child.send(SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  child.send(SIGTERM);
-  const auto end = child.wait();
-  EXPECT_EQ(end.signal, SIGTERM);
+  BlockedRun run;
+  for (const char* jobs : {"1", "8"}) {
+    SCOPED_TRACE(std::string("jobs ") + jobs);
+    testing::Child child(CIFSUM_BINARY, {run.dir.path(), operands(BlockedRun::kCount, {"-j", jobs}),
+                                         "", "/dev/null", -1});
+    run.wait_for_the_fifo();
+    child.send(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    child.send(SIGTERM);
+    const auto end = run.end_of(child);
+    EXPECT_EQ(end.signal, SIGTERM);
+  }
 }
 
 }  // namespace

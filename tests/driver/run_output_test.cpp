@@ -2,6 +2,7 @@
 // way, and the same files every time for the same input.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,12 +150,16 @@ std::optional<std::size_t> whole_sections(const std::string& text,
 
 // A run killed with SIGKILL part way keeps exactly the records and messages
 // of the CIFs it finished: three quick ones, then slow ones, each with 600
-// records and a block of two million lines after them. With one job, and
-// with eight (the dialogue's options).
-void expect_killed_run_keeps_whole_cifs(const char* jobs, int slow_cifs) {
+// records and a block of two million lines after them, then a FIFO where
+// the run waits, then more slow ones, which workers read ahead meanwhile.
+// The kill comes while the run waits, so that it lands in no write(): the
+// kernel may cut a write short when SIGKILL arrives within it, and no
+// writer can prevent that. With one job, and with eight.
+void expect_killed_run_keeps_whole_cifs(const char* jobs) {
   SCOPED_TRACE(std::string("-j ") + jobs);
   constexpr int kQuick = 3;
-  const int kSlow = slow_cifs;
+  constexpr int kSlowBefore = 4;  // slow CIFs before the FIFO
+  constexpr int kSlowAfter = 16;
   TempDir dir;
   std::vector<std::string> record_sections;
   std::vector<std::string> log_sections;
@@ -171,15 +176,21 @@ void expect_killed_run_keeps_whole_cifs(const char* jobs, int slow_cifs) {
   slow_blocks_log += " Use the data in block tail\r\n No suitable space group information\r\n";
   const auto slow_file = dir / "slow";
   write_file(slow_file, slow);
-  for (int i = kQuick; i < kQuick + kSlow; ++i) {
+  const int fifo_at = kQuick + kSlowBefore;
+  for (int i = kQuick; i <= fifo_at + kSlowAfter; ++i) {
     const std::string number = std::to_string(1234567 + i);
+    if (i == fifo_at) {
+      ASSERT_EQ(mkfifo((dir / (number + ".cif")).c_str(), 0600), 0);
+      continue;
+    }
     std::filesystem::create_hard_link(slow_file, dir / (number + ".cif"));
+    if (i > fifo_at) continue;  // never written: the run is killed at the FIFO
     std::string records;
     for (int b = 0; b < 600; ++b) records += good_record(number);
     record_sections.push_back(records);
     log_sections.push_back(reading_log(number) + slow_blocks_log);
   }
-  write_file(dir / "answers", "1234567\n" + std::to_string(kQuick + kSlow) + "\n");
+  write_file(dir / "answers", "1234567\n" + std::to_string(fifo_at + kSlowAfter + 1) + "\n");
 
   const pid_t child = fork();
   ASSERT_NE(child, -1);
@@ -192,20 +203,16 @@ void expect_killed_run_keeps_whole_cifs(const char* jobs, int slow_cifs) {
     _exit(127);
   }
 
-  // Kill it a moment after the summary first holds more than the quick CIFs'
-  // records, when something of the slow ones has reached the disk. Not at
-  // once: a kill that lands inside the write() of a CIF's output can cut
-  // that write short, and no appending writer can prevent that.
-  std::size_t quick_size = 0;
-  for (int i = 0; i < kQuick; ++i)
-    quick_size += record_sections[static_cast<std::size_t>(i)].size();
+  // Kill it once everything before the FIFO is written and it waits there.
+  std::size_t before_size = 0;
+  for (const std::string& section : record_sections) before_size += section.size();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::error_code error;
-  while (!(std::filesystem::file_size(dir / "1234567.txt", error) > quick_size && !error) &&
+  while (!(std::filesystem::file_size(dir / "1234567.txt", error) >= before_size && !error) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -214,19 +221,15 @@ void expect_killed_run_keeps_whole_cifs(const char* jobs, int slow_cifs) {
 
   const auto records = whole_sections(read_file(dir / "1234567.txt"), record_sections);
   ASSERT_TRUE(records.has_value()) << "the summary holds part of a CIF";
-  EXPECT_GE(*records, static_cast<std::size_t>(kQuick));
-  EXPECT_LT(*records, record_sections.size());
-  // The log is written after the summary, so it may lack the last CIF.
+  EXPECT_EQ(*records, record_sections.size());
   const auto messages = whole_sections(read_file(dir / "1234567.err"), log_sections);
   ASSERT_TRUE(messages.has_value()) << "the error log holds part of a CIF";
-  EXPECT_TRUE(*messages == *records || *messages + 1 == *records) << *messages << " " << *records;
+  EXPECT_EQ(*messages, log_sections.size());
 }
 
 TEST(RunOutput, KilledRunKeepsTheRecordsOfEveryFinishedCif) {
-  expect_killed_run_keeps_whole_cifs("1", 12);
-  // Eight workers finish slow CIFs eight at a time: more of them, so that
-  // the run is still going when it is killed.
-  expect_killed_run_keeps_whole_cifs("8", 48);
+  expect_killed_run_keeps_whole_cifs("1");
+  expect_killed_run_keeps_whole_cifs("8");
 }
 
 std::vector<std::string> directory_listing(const std::filesystem::path& directory) {
