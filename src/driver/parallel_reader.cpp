@@ -46,23 +46,20 @@ ParallelReader::~ParallelReader() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  may_read_.notify_all();
+  window_open_.notify_all();
+  bytes_free_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
-// Waits on `may_read_` until `ready` holds; the count of waiting workers
-// spares the others a wake-up call when none waits.
-template <typename Ready>
-void ParallelReader::wait_to_read(std::unique_lock<std::mutex>& lock, Ready ready) {
-  ++workers_waiting_;
-  may_read_.wait(lock, ready);
-  --workers_waiting_;
-}
-
 bool ParallelReader::take_ticket(std::unique_lock<std::mutex>& lock, long long& index) {
-  wait_to_read(lock, [this] {
+  const auto open = [this] {
     return stopping_ || next_ticket_ >= count_ || next_ticket_ < next_out_ + limits_.window;
-  });
+  };
+  if (!open()) {
+    ++window_waiters_;
+    window_open_.wait(lock, open);
+    --window_waiters_;
+  }
   if (stopping_ || next_ticket_ >= count_) return false;
   index = next_ticket_++;
   peak_cifs_ahead_ = std::max(peak_cifs_ahead_, next_ticket_ - next_out_);
@@ -71,11 +68,29 @@ bool ParallelReader::take_ticket(std::unique_lock<std::mutex>& lock, long long& 
 
 void ParallelReader::reserve_bytes(std::unique_lock<std::mutex>& lock, long long index,
                                    std::size_t bytes) {
-  wait_to_read(lock, [&] {
+  const auto fits = [&] {
     return stopping_ || index == next_out_ || held_bytes_ + bytes <= limits_.byte_budget;
-  });
+  };
+  if (!fits()) {
+    ++bytes_waiters_;
+    bytes_free_.wait(lock, fits);
+    --bytes_waiters_;
+  }
   held_bytes_ += bytes;
   peak_held_bytes_ = std::max(peak_held_bytes_, held_bytes_);
+}
+
+// Wakes whoever may go on: one worker for each place the window has moved,
+// every worker waiting for bytes when bytes have come free or the next
+// number in line has changed. Nobody is woken who does not wait; the lock
+// is let go first, so that the woken do not wait for it at once.
+void ParallelReader::wake_workers(std::unique_lock<std::mutex>& lock, bool window_moved,
+                                  bool bytes_freed) {
+  const bool window = window_moved && window_waiters_ > 0;
+  const bool bytes = (window_moved || bytes_freed) && bytes_waiters_ > 0;
+  lock.unlock();
+  if (window) window_open_.notify_one();
+  if (bytes) bytes_free_.notify_all();
 }
 
 void ParallelReader::work() {
@@ -97,11 +112,14 @@ void ParallelReader::work() {
     // in turn with the right one (see run_in_parallel).
     CifOutcome outcome = processor.process(number, NameText());
     lock.lock();
+    const bool freed = outcome.held_bytes() < bytes;
     held_bytes_ = held_bytes_ - bytes + outcome.held_bytes();
     peak_held_bytes_ = std::max(peak_held_bytes_, held_bytes_);
     ready_.emplace(index, std::move(outcome));
-    if (out_waiting_ && worth_waking_writer()) done_one_.notify_one();
-    if (workers_waiting_ > 0) may_read_.notify_all();  // bytes may have come free
+    const bool wake_writer = out_waiting_ && worth_waking_writer();
+    wake_workers(lock, false, freed);
+    if (wake_writer) done_one_.notify_one();
+    lock.lock();
   }
 }
 
@@ -109,7 +127,7 @@ void ParallelReader::work() {
 // worker, rather than for each: fewer wake-ups, the same order. It is woken
 // sooner when the workers wait for it, or no number is left to hand out.
 bool ParallelReader::worth_waking_writer() const {
-  if (workers_waiting_ > 0 || next_ticket_ >= count_) return ready_.contains(next_out_);
+  if (window_waiters_ > 0 || next_ticket_ >= count_) return ready_.contains(next_out_);
   for (long long k = next_out_; k < next_out_ + limits_.jobs; ++k) {
     if (!ready_.contains(k)) return false;
   }
@@ -135,9 +153,7 @@ std::optional<CifOutcome> ParallelReader::next(const std::function<bool()>& give
       ready_.erase(found);
       held_bytes_ -= outcome.held_bytes();
       ++next_out_;
-      const bool wake = workers_waiting_ > 0;
-      lock.unlock();
-      if (wake) may_read_.notify_all();
+      wake_workers(lock, true, outcome.held_bytes() > 0);
       return outcome;
     }
     if (give_up()) return std::nullopt;

@@ -45,14 +45,13 @@ class ParallelReader {
 
  private:
   void work();
-  template <typename Ready>
-  void wait_to_read(std::unique_lock<std::mutex>& lock, Ready ready);
   // Takes the next number to read, waiting for the window; false when
   // there is none left or the reader stops.
   bool take_ticket(std::unique_lock<std::mutex>& lock, long long& index);
   // Waits until `bytes` more fit the budget, or the number is next in line.
   void reserve_bytes(std::unique_lock<std::mutex>& lock, long long index, std::size_t bytes);
   [[nodiscard]] bool worth_waking_writer() const;
+  void wake_workers(std::unique_lock<std::mutex>& lock, bool window_moved, bool bytes_freed);
 
   std::filesystem::path directory_;
   long long first_;
@@ -61,15 +60,17 @@ class ParallelReader {
   RecordOptions options_;
 
   std::mutex mutex_;
-  std::condition_variable may_read_;  // a worker may take a number or bytes
-  std::condition_variable done_one_;  // an outcome is ready
-  long long next_ticket_ = 0;         // index (0-based) of the next number to hand to a worker
-  long long next_out_ = 0;            // index of the next outcome to hand out
-  std::size_t held_bytes_ = 0;        // CIF text being read and outcomes waiting
+  std::condition_variable window_open_;  // a worker may take a number
+  std::condition_variable bytes_free_;   // a worker may hold the bytes of its CIF
+  std::condition_variable done_one_;     // an outcome is ready
+  long long next_ticket_ = 0;            // index (0-based) of the next number to hand to a worker
+  long long next_out_ = 0;               // index of the next outcome to hand out
+  std::size_t held_bytes_ = 0;           // CIF text being read and outcomes waiting
   std::size_t peak_held_bytes_ = 0;
   long long peak_cifs_ahead_ = 0;  // tickets handed out past the next outcome
   bool stopping_ = false;
-  int workers_waiting_ = 0;                // workers waiting on may_read_
+  int window_waiters_ = 0;                 // workers waiting on window_open_
+  int bytes_waiters_ = 0;                  // workers waiting on bytes_free_
   bool out_waiting_ = false;               // next() waits on done_one_
   std::map<long long, CifOutcome> ready_;  // outcomes by index, waiting for their turn
   std::vector<std::thread> workers_;
