@@ -77,6 +77,7 @@ bool CifReader::open_(std::string_view name) {
   const bool sized =
       ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
   std::size_t left = sized ? static_cast<std::size_t>(status.st_size) : 0;
+  if (read_gate_) read_gate_(left);
   for (;;) {
     const std::size_t want = sized ? left : LineStore::kReadSize;
     const long long got = read_some(file.get(), store_.room(want), want);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "cif/item_name.hpp"
@@ -102,6 +103,11 @@ class CifReader {
   void carry_block_name_(const NameText& name) { state_.block_name = name; }
   [[nodiscard]] bool carried_block_name_reported() const { return state_.carried_name_reported; }
 
+  // Told the size of each file open_ is about to read (0 when the size is
+  // not known beforehand, as for a pipe), and may wait before it says go:
+  // how a run bounds the bytes it holds at once.
+  void set_read_gate(std::function<void(std::size_t)> gate) { read_gate_ = std::move(gate); }
+
   // On by default. Off, every value of a line of plain values goes through
   // scan_token_ as any other: the two ways must agree, and tests compare them.
   void set_plain_line_shortcuts(bool on) { plain_line_shortcuts_ = on; }
@@ -161,6 +167,7 @@ class CifReader {
   Sinks sinks_;
   std::filesystem::path directory_;
   LineHook* hook_;
+  std::function<void(std::size_t)> read_gate_;
   bool plain_line_shortcuts_ = true;
   LineStore store_;
   ReaderState state_;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <sstream>
 
@@ -22,6 +23,11 @@ class CifProcessor {
   // Reads the CIF numbered `number`, which starts with the block name
   // `carried_block_name` (that of the CIF before).
   CifOutcome process(long long number, const NameText& carried_block_name);
+
+  // Told the size of each CIF before it is read, and may make it wait.
+  void set_read_gate(std::function<void(std::size_t)> gate) {
+    builder_.set_read_gate(std::move(gate));
+  }
 
   // Memory for a CIF larger than `bytes` is given back once it is done.
   void keep_memory_up_to(std::size_t bytes) { kept_memory_ = bytes; }

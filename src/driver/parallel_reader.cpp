@@ -12,16 +12,6 @@ namespace {
 // How often a waiting caller asks whether to give up.
 constexpr std::chrono::milliseconds kPollInterval{20};
 
-// The size of the CIF numbered `number` as the file system tells it; 0 for
-// none (it is missing, or cannot be read: the worker finds out which).
-std::size_t cif_size(const std::filesystem::path& directory, long long number) {
-  if (number > kLastNumber) return 0;
-  std::error_code unknown;
-  const std::uintmax_t size =
-      std::filesystem::file_size(directory / (number_text_of(number) + ".cif"), unknown);
-  return unknown ? 0 : static_cast<std::size_t>(size);
-}
-
 }  // namespace
 
 ParallelReader::ParallelReader(std::filesystem::path directory, long long first, long long count,
@@ -100,12 +90,17 @@ void ParallelReader::work() {
   processor.keep_memory_up_to(limits_.byte_budget / static_cast<std::size_t>(limits_.jobs));
   std::unique_lock lock(mutex_);
   long long index = 0;
+  std::size_t bytes = 0;  // of the CIF at hand, once it is open
+  // The size of a CIF is known once it is open, and its bytes are held from
+  // then on: it is read when they fit the budget, or it is next in line.
+  processor.set_read_gate([&](std::size_t size) {
+    std::unique_lock gate_lock(mutex_);
+    reserve_bytes(gate_lock, index, size);
+    bytes = size;
+  });
   while (take_ticket(lock, index)) {
     const long long number = first_ + index;
-    lock.unlock();
-    const std::size_t bytes = cif_size(directory_, number);
-    lock.lock();
-    reserve_bytes(lock, index, bytes);
+    bytes = 0;
     lock.unlock();
     // The block name a CIF starts with is its predecessor's, unknown here:
     // a blank one is assumed, and the rare CIF that shows it is read again

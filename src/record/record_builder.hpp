@@ -50,6 +50,11 @@ class RecordBuilder {
     return reader_.carried_block_name_reported();
   }
 
+  // Told the size of each CIF before it is read (see CifReader::set_read_gate).
+  void set_read_gate(std::function<void(std::size_t)> gate) {
+    reader_.set_read_gate(std::move(gate));
+  }
+
   // Once a CIF is done: memory for CIFs larger than `bytes` is given back.
   void release_memory_above(std::size_t bytes) { reader_.release_memory_above_(bytes); }
 
