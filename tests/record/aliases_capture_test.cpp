@@ -14,22 +14,9 @@ namespace {
 using testing::RecordHarness;
 using testing::structure_block;
 
-struct Output {
-  std::string summary;
-  std::string console;
-  std::string error_log;
-  bool operator==(const Output&) const = default;
-};
+using Output = testing::RunOutput;
 
-std::ostream& operator<<(std::ostream& out, const Output& output) {
-  return out << "summary:\n" << output.summary << "console:\n" << output.console;
-}
-
-Output run(std::string_view cif, bool aliases) {
-  RecordHarness harness({}, RecordOptions{.aliases = aliases});
-  harness.run(cif);
-  return {harness.summary(), harness.console(), harness.error_log()};
-}
+Output run(std::string_view cif, bool aliases) { return testing::run_once(cif, aliases); }
 
 // `cif` with {J}, {T} and {A} spelled as the journal name, the title and the
 // author name.

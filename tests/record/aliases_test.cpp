@@ -16,26 +16,9 @@ namespace {
 
 using testing::RecordHarness;
 
-struct Output {
-  std::string summary;
-  std::string console;
-  std::string error_log;
-  bool operator==(const Output&) const = default;
-};
+using Output = testing::RunOutput;
 
-// For the failure messages: what a run gave.
-std::ostream& operator<<(std::ostream& out, const Output& output) {
-  return out << "summary:\n"
-             << output.summary << "console:\n"
-             << output.console << "error log:\n"
-             << output.error_log;
-}
-
-Output run(std::string_view cif, bool aliases) {
-  RecordHarness harness({}, RecordOptions{.aliases = aliases});
-  harness.run(cif);
-  return {harness.summary(), harness.console(), harness.error_log()};
-}
+Output run(std::string_view cif, bool aliases) { return testing::run_once(cif, aliases); }
 
 // `text` with every "@" replaced by `name`.
 std::string spelled(std::string_view text, std::string_view name) {

@@ -41,6 +41,29 @@ class RecordHarness {
   RecordBuilder builder_;
 };
 
+// All that one CIF run through a fresh builder gives, for comparing runs.
+struct RunOutput {
+  std::string summary;
+  std::string console;
+  std::string error_log;
+  bool operator==(const RunOutput&) const = default;
+};
+
+// For the failure messages: what a run gave.
+inline std::ostream& operator<<(std::ostream& out, const RunOutput& output) {
+  return out << "summary:\n"
+             << output.summary << "console:\n"
+             << output.console << "error log:\n"
+             << output.error_log;
+}
+
+// `cif` as 1234567.cif, with or without the newer data names.
+inline RunOutput run_once(std::string_view cif, bool aliases) {
+  RecordHarness harness({}, RecordOptions{.aliases = aliases});
+  harness.run(cif);
+  return {harness.summary(), harness.console(), harness.error_log()};
+}
+
 // Lines as the console shows them.
 inline std::string console_lines(std::initializer_list<std::string_view> lines) {
   std::string text;
