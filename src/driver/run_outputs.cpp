@@ -47,8 +47,7 @@ void empty(int descriptor, const std::string& name) {
 }  // namespace
 
 RunOutputs::RunOutputs(const std::filesystem::path& directory, std::string summary_name,
-                       std::string error_log_name)
-    : summary_name_(summary_name) {
+                       std::string error_log_name) {
   summary_.name = std::move(summary_name);
   error_log_.name = std::move(error_log_name);
   const std::filesystem::path summary_path = directory / summary_.name;

@@ -32,8 +32,6 @@ class RunOutputs {
   // Closes both files. FileError when the system reports a failure.
   void close();
 
-  [[nodiscard]] const std::string& summary_name() const { return summary_name_; }
-
  private:
   struct File {
     std::string name;
@@ -43,7 +41,6 @@ class RunOutputs {
   static bool write_all(File& file, std::string_view text, int& error_number);
   void cut_back() noexcept;
 
-  std::string summary_name_;
   File summary_;
   File error_log_;
 };
