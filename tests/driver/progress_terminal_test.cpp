@@ -114,13 +114,17 @@ TEST(ProgressOnATerminal, StoppedRunLeavesNoProgressLine) {
   for (int i = 0; i < 200; ++i) {
     std::filesystem::create_hard_link(dir / "slow", dir / (std::to_string(1234567 + i) + ".cif"));
   }
-  // Then a FIFO, where the run waits however fast it is: the signal comes
-  // once the line has been drawn, and the FIFO is let go until the run ends.
+  // Then a FIFO, where the run waits however fast it is. The signal comes
+  // once the first CIF is in the error log, which is after the line has been
+  // drawn for it however slow the machine, and the FIFO is let go until the
+  // run ends.
   ASSERT_EQ(shell("mkfifo " + shell_quote((dir / "1234767.cif").string())), 0);
   const std::string tool = shell_quote(CIFSUM_BINARY) + " -y 1234567 201 > console";
   const std::string session =
       tool +
-      " & pid=$!; sleep 0.5; kill -TERM $pid;"
+      " & pid=$!;"
+      " while [ ! -s 1234567.err ] && kill -0 $pid 2>/dev/null; do sleep 0.02; done;"
+      " kill -TERM $pid;"
       " while kill -0 $pid 2>/dev/null; do"
       " dd if=/dev/null of=1234767.cif oflag=nonblock 2>/dev/null; sleep 0.05; done;"
       " wait $pid; echo status=$?";
