@@ -21,6 +21,8 @@ ParallelReader::ParallelReader(std::filesystem::path directory, long long first,
       count_(count),
       limits_(limits),
       options_(options) {
+  limits_.window = std::max(1LL, limits_.window);
+  ready_.resize(static_cast<std::size_t>(limits_.window));
   workers_.reserve(static_cast<std::size_t>(limits_.jobs));
   // A system that refuses more threads (a process limit) leaves the run
   // with the workers it has; with none, there is no run.
@@ -41,19 +43,22 @@ ParallelReader::~ParallelReader() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-bool ParallelReader::take_ticket(std::unique_lock<std::mutex>& lock, long long& index) {
-  const auto open = [this] {
-    return stopping_ || next_ticket_ >= count_ || next_ticket_ < next_out_ + limits_.window;
-  };
-  if (!open()) {
-    ++window_waiters_;
-    window_open_.wait(lock, open);
-    --window_waiters_;
-  }
-  if (stopping_ || next_ticket_ >= count_) return false;
+ParallelReader::Ticket ParallelReader::try_take_ticket(long long& index) {
+  if (stopping_ || next_ticket_ >= count_) return Ticket::kNone;
+  if (next_ticket_ >= next_out_ + limits_.window) return Ticket::kWait;
   index = next_ticket_++;
   peak_cifs_ahead_ = std::max(peak_cifs_ahead_, next_ticket_ - next_out_);
-  return true;
+  return Ticket::kTaken;
+}
+
+bool ParallelReader::take_ticket(std::unique_lock<std::mutex>& lock, long long& index) {
+  Ticket ticket = try_take_ticket(index);
+  if (ticket == Ticket::kWait) {
+    ++window_waiters_;
+    window_open_.wait(lock, [&] { return (ticket = try_take_ticket(index)) != Ticket::kWait; });
+    --window_waiters_;
+  }
+  return ticket == Ticket::kTaken;
 }
 
 void ParallelReader::reserve_bytes(std::unique_lock<std::mutex>& lock, long long index,
@@ -98,23 +103,31 @@ void ParallelReader::work() {
     reserve_bytes(gate_lock, index, size);
     bytes = size;
   });
-  while (take_ticket(lock, index)) {
-    const long long number = first_ + index;
+  if (!take_ticket(lock, index)) return;
+  lock.unlock();
+  for (;;) {
     bytes = 0;
-    lock.unlock();
     // The block name a CIF starts with is its predecessor's, unknown here:
     // a blank one is assumed, and the rare CIF that shows it is read again
     // in turn with the right one (see run_in_parallel).
-    CifOutcome outcome = processor.process(number, NameText());
+    CifOutcome outcome = processor.process(first_ + index, NameText());
     lock.lock();
     const bool freed = outcome.held_bytes() < bytes;
     held_bytes_ = held_bytes_ - bytes + outcome.held_bytes();
     peak_held_bytes_ = std::max(peak_held_bytes_, held_bytes_);
-    ready_.emplace(index, std::move(outcome));
+    slot(index) = std::move(outcome);
     const bool wake_writer = out_waiting_ && worth_waking_writer();
+    // The next number is taken in the same hold of the lock when the
+    // window has room: the lock is the one thing every thread shares.
+    const Ticket next = try_take_ticket(index);
     wake_workers(lock, false, freed);
     if (wake_writer) done_one_.notify_one();
-    lock.lock();
+    if (next == Ticket::kNone) return;
+    if (next == Ticket::kWait) {
+      lock.lock();
+      if (!take_ticket(lock, index)) return;
+      lock.unlock();
+    }
   }
 }
 
@@ -122,9 +135,10 @@ void ParallelReader::work() {
 // worker, rather than for each: fewer wake-ups, the same order. It is woken
 // sooner when the workers wait for it, or no number is left to hand out.
 bool ParallelReader::worth_waking_writer() const {
-  if (window_waiters_ > 0 || next_ticket_ >= count_) return ready_.contains(next_out_);
-  for (long long k = next_out_; k < next_out_ + limits_.jobs; ++k) {
-    if (!ready_.contains(k)) return false;
+  if (window_waiters_ > 0 || next_ticket_ >= count_) return slot(next_out_).has_value();
+  const long long stretch = std::min<long long>(limits_.jobs, limits_.window);
+  for (long long k = next_out_; k < next_out_ + stretch; ++k) {
+    if (!slot(k).has_value()) return false;
   }
   return true;
 }
@@ -142,10 +156,10 @@ long long ParallelReader::peak_cifs_ahead() {
 std::optional<CifOutcome> ParallelReader::next(const std::function<bool()>& give_up) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    const auto found = ready_.find(next_out_);
-    if (found != ready_.end()) {
-      CifOutcome outcome = std::move(found->second);
-      ready_.erase(found);
+    std::optional<CifOutcome>& ready = slot(next_out_);
+    if (ready.has_value()) {
+      CifOutcome outcome = std::move(*ready);
+      ready.reset();
       held_bytes_ -= outcome.held_bytes();
       ++next_out_;
       wake_workers(lock, true, outcome.held_bytes() > 0);

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -44,10 +43,23 @@ class ParallelReader {
   [[nodiscard]] long long peak_cifs_ahead();
 
  private:
+  enum class Ticket { kTaken, kWait, kNone };
+
   void work();
+  // Takes the next number to read if the window has room for it (kTaken);
+  // kWait when it is full, kNone when no number is left or the reader stops.
+  Ticket try_take_ticket(long long& index);
   // Takes the next number to read, waiting for the window; false when
   // there is none left or the reader stops.
   bool take_ticket(std::unique_lock<std::mutex>& lock, long long& index);
+  // The place of the outcome of `index`: numbers in flight are fewer than
+  // the window, so no two of them share one.
+  std::optional<CifOutcome>& slot(long long index) {
+    return ready_[static_cast<std::size_t>(index % limits_.window)];
+  }
+  [[nodiscard]] const std::optional<CifOutcome>& slot(long long index) const {
+    return ready_[static_cast<std::size_t>(index % limits_.window)];
+  }
   // Waits until `bytes` more fit the budget, or the number is next in line.
   void reserve_bytes(std::unique_lock<std::mutex>& lock, long long index, std::size_t bytes);
   [[nodiscard]] bool worth_waking_writer() const;
@@ -69,10 +81,10 @@ class ParallelReader {
   std::size_t peak_held_bytes_ = 0;
   long long peak_cifs_ahead_ = 0;  // tickets handed out past the next outcome
   bool stopping_ = false;
-  int window_waiters_ = 0;                 // workers waiting on window_open_
-  int bytes_waiters_ = 0;                  // workers waiting on bytes_free_
-  bool out_waiting_ = false;               // next() waits on done_one_
-  std::map<long long, CifOutcome> ready_;  // outcomes by index, waiting for their turn
+  int window_waiters_ = 0;                        // workers waiting on window_open_
+  int bytes_waiters_ = 0;                         // workers waiting on bytes_free_
+  bool out_waiting_ = false;                      // next() waits on done_one_
+  std::vector<std::optional<CifOutcome>> ready_;  // outcomes waiting for their turn, by slot()
   std::vector<std::thread> workers_;
 };
 
