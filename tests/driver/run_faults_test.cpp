@@ -228,9 +228,12 @@ TEST(RunFaults, ConsoleThatCannotBeWrittenEndsTheRun) {
     EXPECT_LT(kept, kCount);
   }
   // A pipe whose reader has gone: SIGPIPE is taken as the write error it is.
-  const std::string pipeline = "set -o pipefail; " + testing::shell_quote(CIFSUM_BINARY) +
-                               " -y 1234567 " + std::to_string(kCount) +
-                               " 2>err | head -c 1 >/dev/null";
+  // The tool starts once the reader has closed its end, so that no write,
+  // however early, reaches a reader still there.
+  const std::string pipeline =
+      "set -o pipefail; { while [ ! -e gone ]; do sleep 0.01; done; exec " +
+      testing::shell_quote(CIFSUM_BINARY) + " -y 1234567 " + std::to_string(kCount) +
+      " 2>err; } | { exec 0<&-; touch gone; }";
   const auto piped =
       testing::run_program("bash", dir.path(), "", "-c " + testing::shell_quote(pipeline));
   EXPECT_EQ(piped.exit_status, 1);
