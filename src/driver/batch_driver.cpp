@@ -1,5 +1,6 @@
 #include "driver/batch_driver.hpp"
 
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -14,9 +15,9 @@ namespace cifsum {
 namespace {
 
 // Read-ahead of the workers: this many CIFs per worker, and this many bytes
-// of CIF text and held output in all. The writing thread competes with the
-// workers for the cores: a window of a few CIFs per worker would stall them
-// whenever it waits for a core; outcomes are small, the bytes bound memory.
+// of CIF text and held output in all. While one worker writes a stretch of
+// outcomes the others read on: a window of a few CIFs per worker would stall
+// them; outcomes are small, the bytes bound memory.
 constexpr long long kCifsAheadPerJob = 16;
 constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
 
@@ -39,27 +40,28 @@ bool run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommit
                      RunObserver* observer) {
   const ReadAhead limits{options.jobs, kCifsAheadPerJob * options.jobs, kHeldBytes};
   const RecordOptions record_options{options.aliases};
+  // The sink runs on the workers, one at a time: what it touches is
+  // touched by no other thread meanwhile.
+  CifProcessor rereader(options.directory, nullptr, record_options);
+  long long i = 0;
+  const OutcomeSink sink = [&](CifOutcome& outcome) {
+    ++i;
+    // A reader error before the CIF's first block names the block before,
+    // which the worker could not know: read it again with that name.
+    if (outcome.carried_block_name_shown &&
+        !(outcome.carried_block_name == committer.carried_block_name())) {
+      outcome = rereader.process(outcome.number, committer.carried_block_name());
+    }
+    if (observer != nullptr) observer->cif_started(i, number_text_of(outcome.number));
+    return committer.commit(outcome);
+  };
   std::optional<ParallelReader> started;
   try {
-    started.emplace(options.directory, run.first, run.count, limits, record_options);
+    started.emplace(options.directory, run.first, run.count, limits, sink, record_options);
   } catch (const std::system_error&) {
     return false;
   }
-  ParallelReader& reader = *started;
-  CifProcessor rereader(options.directory, nullptr, record_options);
-  const auto give_up = [&committer] { return committer.stop_requested(); };
-  for (long long i = 1; i <= run.count; ++i) {
-    std::optional<CifOutcome> outcome = reader.next(give_up);
-    if (!outcome) return true;
-    // A reader error before the CIF's first block names the block before,
-    // which the worker could not know: read it again with that name.
-    if (outcome->carried_block_name_shown &&
-        !(outcome->carried_block_name == committer.carried_block_name())) {
-      outcome = rereader.process(outcome->number, committer.carried_block_name());
-    }
-    if (observer != nullptr) observer->cif_started(i, number_text_of(outcome->number));
-    if (!committer.commit(*outcome)) return true;
-  }
+  started->wait([&committer] { return committer.stop_requested(); });
   return true;
 }
 

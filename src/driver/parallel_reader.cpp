@@ -15,11 +15,12 @@ constexpr std::chrono::milliseconds kPollInterval{20};
 }  // namespace
 
 ParallelReader::ParallelReader(std::filesystem::path directory, long long first, long long count,
-                               ReadAhead limits, RecordOptions options)
+                               ReadAhead limits, OutcomeSink sink, RecordOptions options)
     : directory_(std::move(directory)),
       first_(first),
       count_(count),
       limits_(limits),
+      sink_(std::move(sink)),
       options_(options) {
   limits_.window = std::max(1LL, limits_.window);
   ready_.resize(static_cast<std::size_t>(limits_.window));
@@ -35,12 +36,19 @@ ParallelReader::ParallelReader(std::filesystem::path directory, long long first,
 
 ParallelReader::~ParallelReader() {
   {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
+    std::unique_lock lock(mutex_);
+    stop(lock);
   }
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void ParallelReader::stop(std::unique_lock<std::mutex>& lock) {
+  stopping_ = true;
+  lock.unlock();
   window_open_.notify_all();
   bytes_free_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+  over_.notify_all();
+  lock.lock();
 }
 
 ParallelReader::Ticket ParallelReader::try_take_ticket(long long& index) {
@@ -116,12 +124,11 @@ void ParallelReader::work() {
     held_bytes_ = held_bytes_ - bytes + outcome.held_bytes();
     peak_held_bytes_ = std::max(peak_held_bytes_, held_bytes_);
     slot(index) = std::move(outcome);
-    const bool wake_writer = out_waiting_ && worth_waking_writer();
+    if (index == next_out_) hand_on_ready(lock);
     // The next number is taken in the same hold of the lock when the
     // window has room: the lock is the one thing every thread shares.
     const Ticket next = try_take_ticket(index);
     wake_workers(lock, false, freed);
-    if (wake_writer) done_one_.notify_one();
     if (next == Ticket::kNone) return;
     if (next == Ticket::kWait) {
       lock.lock();
@@ -131,16 +138,30 @@ void ParallelReader::work() {
   }
 }
 
-// The writer is woken for a stretch of outcomes in number order, one per
-// worker, rather than for each: fewer wake-ups, the same order. It is woken
-// sooner when the workers wait for it, or no number is left to hand out.
-bool ParallelReader::worth_waking_writer() const {
-  if (window_waiters_ > 0 || next_ticket_ >= count_) return slot(next_out_).has_value();
-  const long long stretch = std::min<long long>(limits_.jobs, limits_.window);
-  for (long long k = next_out_; k < next_out_ + stretch; ++k) {
-    if (!slot(k).has_value()) return false;
+void ParallelReader::hand_on_ready(std::unique_lock<std::mutex>& lock) {
+  if (handing_on_) return;  // that worker will find this outcome too
+  handing_on_ = true;
+  while (!stopping_ && slot(next_out_).has_value()) {
+    bool go_on = false;
+    std::exception_ptr error;
+    {
+      CifOutcome outcome = std::move(*slot(next_out_));
+      slot(next_out_).reset();
+      held_bytes_ -= outcome.held_bytes();
+      ++next_out_;
+      wake_workers(lock, true, outcome.held_bytes() > 0);
+      try {
+        go_on = sink_(outcome);
+      } catch (...) {
+        error = std::current_exception();
+      }
+    }  // the outcome is freed before the lock is taken again
+    lock.lock();
+    if (error) sink_error_ = error;
+    if (!go_on || next_out_ >= count_) stop(lock);
   }
-  return true;
+  handing_on_ = false;
+  if (stopping_) over_.notify_all();
 }
 
 std::size_t ParallelReader::peak_held_bytes() {
@@ -153,23 +174,19 @@ long long ParallelReader::peak_cifs_ahead() {
   return peak_cifs_ahead_;
 }
 
-std::optional<CifOutcome> ParallelReader::next(const std::function<bool()>& give_up) {
+void ParallelReader::wait(const std::function<bool()>& give_up) {
   std::unique_lock lock(mutex_);
-  for (;;) {
-    std::optional<CifOutcome>& ready = slot(next_out_);
-    if (ready.has_value()) {
-      CifOutcome outcome = std::move(*ready);
-      ready.reset();
-      held_bytes_ -= outcome.held_bytes();
-      ++next_out_;
-      wake_workers(lock, true, outcome.held_bytes() > 0);
-      return outcome;
+  while (!stopping_ && next_out_ < count_) {
+    if (give_up()) {
+      stop(lock);
+      break;
     }
-    if (give_up()) return std::nullopt;
-    out_waiting_ = true;
-    done_one_.wait_for(lock, kPollInterval);
-    out_waiting_ = false;
+    over_.wait_for(lock, kPollInterval);
   }
+  // The outcome being handed on, if any, is the last.
+  if (!stopping_) stop(lock);
+  over_.wait(lock, [this] { return !handing_on_; });
+  if (sink_error_) std::rethrow_exception(sink_error_);
 }
 
 }  // namespace cifsum

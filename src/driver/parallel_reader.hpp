@@ -1,12 +1,18 @@
 // Reads and summarises the numbers of a run with several worker threads,
-// and hands out their outcomes strictly in number order. Workers run ahead
+// and hands their outcomes on strictly in number order. Workers run ahead
 // of the number written last by at most a window of CIFs and a budget of
 // bytes held, so that memory stays bounded whatever the count and the size
 // of the CIFs; the next number to be written is always let through.
+//
+// There is no writing thread: the worker that finds the outcome next in
+// line ready hands it on, and the ones after it that are ready too, while
+// the others read on. No thread waits to be woken for each CIF, and the
+// run needs no core besides those of its workers.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -25,18 +31,25 @@ struct ReadAhead {
   std::size_t byte_budget = std::size_t{256} << 20;  // CIF text and outcomes held at once
 };
 
+// Takes the outcomes in number order, one at a time, never two at once;
+// false ends the run: no outcome is handed on after it.
+using OutcomeSink = std::function<bool(CifOutcome&)>;
+
 class ParallelReader {
  public:
+  // The workers start at once and hand each outcome to `sink`, which must
+  // stay valid until the reader is gone.
   ParallelReader(std::filesystem::path directory, long long first, long long count,
-                 ReadAhead limits, RecordOptions options = {});
+                 ReadAhead limits, OutcomeSink sink, RecordOptions options = {});
   // Stops the workers: each finishes the CIF it holds, and all are joined.
   ~ParallelReader();
   ParallelReader(const ParallelReader&) = delete;
   ParallelReader& operator=(const ParallelReader&) = delete;
 
-  // The outcome of the next number, once a worker has it; none when
-  // `give_up` says so first (it is asked now and then while waiting).
-  std::optional<CifOutcome> next(const std::function<bool()>& give_up);
+  // Returns once every outcome has been handed on, the sink has said false,
+  // or `give_up` says so (it is asked now and then); from then on the sink
+  // is not called again. What the sink threw is thrown here.
+  void wait(const std::function<bool()>& give_up);
 
   // The most bytes and CIFs that were held at once, for tests and tools.
   [[nodiscard]] std::size_t peak_held_bytes();
@@ -52,38 +65,41 @@ class ParallelReader {
   // Takes the next number to read, waiting for the window; false when
   // there is none left or the reader stops.
   bool take_ticket(std::unique_lock<std::mutex>& lock, long long& index);
+  // Waits until `bytes` more fit the budget, or the number is next in line.
+  void reserve_bytes(std::unique_lock<std::mutex>& lock, long long index, std::size_t bytes);
+  // Hands on the outcomes ready in number order, unless another worker
+  // does already. Called and returns with the lock held; lets it go while
+  // the sink works.
+  void hand_on_ready(std::unique_lock<std::mutex>& lock);
+  void stop(std::unique_lock<std::mutex>& lock);
+  void wake_workers(std::unique_lock<std::mutex>& lock, bool window_moved, bool bytes_freed);
   // The place of the outcome of `index`: numbers in flight are fewer than
   // the window, so no two of them share one.
   std::optional<CifOutcome>& slot(long long index) {
     return ready_[static_cast<std::size_t>(index % limits_.window)];
   }
-  [[nodiscard]] const std::optional<CifOutcome>& slot(long long index) const {
-    return ready_[static_cast<std::size_t>(index % limits_.window)];
-  }
-  // Waits until `bytes` more fit the budget, or the number is next in line.
-  void reserve_bytes(std::unique_lock<std::mutex>& lock, long long index, std::size_t bytes);
-  [[nodiscard]] bool worth_waking_writer() const;
-  void wake_workers(std::unique_lock<std::mutex>& lock, bool window_moved, bool bytes_freed);
 
   std::filesystem::path directory_;
   long long first_;
   long long count_;
   ReadAhead limits_;
+  OutcomeSink sink_;
   RecordOptions options_;
 
   std::mutex mutex_;
   std::condition_variable window_open_;  // a worker may take a number
   std::condition_variable bytes_free_;   // a worker may hold the bytes of its CIF
-  std::condition_variable done_one_;     // an outcome is ready
+  std::condition_variable over_;         // the run is over, or no outcome is being handed on
   long long next_ticket_ = 0;            // index (0-based) of the next number to hand to a worker
-  long long next_out_ = 0;               // index of the next outcome to hand out
+  long long next_out_ = 0;               // index of the next outcome to hand on
   std::size_t held_bytes_ = 0;           // CIF text being read and outcomes waiting
   std::size_t peak_held_bytes_ = 0;
   long long peak_cifs_ahead_ = 0;  // tickets handed out past the next outcome
-  bool stopping_ = false;
-  int window_waiters_ = 0;                        // workers waiting on window_open_
-  int bytes_waiters_ = 0;                         // workers waiting on bytes_free_
-  bool out_waiting_ = false;                      // next() waits on done_one_
+  bool stopping_ = false;          // no number is taken, and no outcome handed on, any more
+  bool handing_on_ = false;        // a worker is handing outcomes on
+  int window_waiters_ = 0;         // workers waiting on window_open_
+  int bytes_waiters_ = 0;          // workers waiting on bytes_free_
+  std::exception_ptr sink_error_;  // what the sink threw
   std::vector<std::optional<CifOutcome>> ready_;  // outcomes waiting for their turn, by slot()
   std::vector<std::thread> workers_;
 };

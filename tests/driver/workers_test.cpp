@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,13 +201,18 @@ TEST(Workers, ReadAheadStaysWithinItsWindowAndBudget) {
   cif += std::string(4000 - cif.size(), '#') + "\n";  // 4001 bytes
   for (int i = 0; i < 60; ++i) write_file(dir / (std::to_string(3000000 + i) + ".cif"), cif);
   const ReadAhead limits{8, 5, 10000};
-  ParallelReader reader(dir.path(), 3000000, 60, limits);
-  for (int i = 0; i < 60; ++i) {
-    const auto outcome = reader.next([] { return false; });
-    ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(outcome->number, 3000000 + i);
-    EXPECT_EQ(outcome->kind, CifOutcome::Kind::kRead);
-  }
+  std::vector<long long> numbers;
+  std::vector<CifOutcome::Kind> kinds;
+  ParallelReader reader(dir.path(), 3000000, 60, limits, [&](CifOutcome& outcome) {
+    numbers.push_back(outcome.number);
+    kinds.push_back(outcome.kind);
+    return true;
+  });
+  reader.wait([] { return false; });
+  std::vector<long long> in_order(60);
+  std::iota(in_order.begin(), in_order.end(), 3000000);
+  EXPECT_EQ(numbers, in_order);
+  EXPECT_EQ(kinds, std::vector<CifOutcome::Kind>(60, CifOutcome::Kind::kRead));
   EXPECT_LE(reader.peak_cifs_ahead(), limits.window);
   EXPECT_LE(reader.peak_held_bytes(), limits.byte_budget + cif.size());
   EXPECT_GE(reader.peak_cifs_ahead(), 2);  // the workers did run ahead
