@@ -4,10 +4,13 @@
 // run in-process, so that the ThreadSanitizer build sees the threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/batch_driver.hpp"
@@ -203,11 +206,25 @@ TEST(Workers, ReadAheadStaysWithinItsWindowAndBudget) {
   const ReadAhead limits{8, 5, 10000};
   std::vector<long long> numbers;
   std::vector<CifOutcome::Kind> kinds;
+  // The first outcome is held until other workers have taken numbers
+  // ahead: otherwise, on a busy machine, one worker may read and hand on
+  // every CIF alone, and nothing would be read ahead at all.
+  std::atomic<ParallelReader*> started{nullptr};
+  const auto held_until_others_read_ahead = [&started] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      ParallelReader* running = started.load();
+      if (running != nullptr && running->peak_cifs_ahead() >= 2) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
   ParallelReader reader(dir.path(), 3000000, 60, limits, [&](CifOutcome& outcome) {
+    if (numbers.empty()) held_until_others_read_ahead();
     numbers.push_back(outcome.number);
     kinds.push_back(outcome.kind);
     return true;
   });
+  started.store(&reader);
   reader.wait([] { return false; });
   std::vector<long long> in_order(60);
   std::iota(in_order.begin(), in_order.end(), 3000000);
