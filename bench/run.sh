@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Throughput benchmark: cifsum against cat and against read_floor (every byte
-# read, nothing parsed) over the same run of CIFs.
+# Throughput benchmark: cifsum against cat, against read_floor (every byte
+# read, nothing parsed) and against read_floor --with-outputs (the same, plus
+# the system calls cifsum makes for every CIF: fstat, the PDF's stat and the
+# appends to both output files) over the same run of CIFs.
 #
 #   bench/run.sh [--core N|none] [--rounds K] [--cifsum-args "ARGS"] [COUNT]
 #
@@ -8,11 +10,11 @@
 # default; from the development corpus next to the repository when it is
 # there, else from examples/), then times, in each of K rounds (5 by
 # default), cifsum (console to /dev/null), `cat` of the same files to
-# /dev/null and read_floor, one after the other, pinned to core N (0 by
-# default) with taskset. Prints the median and spread (min .. max) of each
-# program's time, CIFs and MB per second, peak resident memory, and the
-# per-round ratios cifsum/cat, cifsum/floor and cat/floor with their medians
-# and spreads. ARGS are put on cifsum's command line before the dialogue.
+# /dev/null, read_floor and read_floor --with-outputs, one after the other,
+# pinned to core N (0 by default) with taskset. Prints the median and spread
+# (min .. max) of each program's time, CIFs and MB per second, peak resident
+# memory, and the per-round ratios cifsum/cat, cifsum/floor, cat/floor and
+# cifsum/floor+outputs with their medians and spreads. ARGS are put on cifsum's command line before the dialogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
@@ -58,16 +60,21 @@ run_cifsum() {
 }
 run_cat() { "${pin[@]}" cat "${cifs[@]}" >/dev/null; }
 run_floor() { "${pin[@]}" "$read_floor" "$first" "$count" >/dev/null; }
+run_floor_out() { "${pin[@]}" "$read_floor" --with-outputs "$first" "$count" >/dev/null; }
 
-cifsum_ns=() cat_ns=() floor_ns=()
-by_cat=() by_floor=() cat_by_floor=()
+cifsum_ns=() cat_ns=() floor_ns=() floor_out_ns=()
+by_cat=() by_floor=() cat_by_floor=() by_floor_out=()
 for ((i = 0; i < rounds; i++)); do
   t0=$(now_ns); run_cifsum; t1=$(now_ns); run_cat; t2=$(now_ns); run_floor; t3=$(now_ns)
+  run_floor_out; t4=$(now_ns)
   cifsum_ns+=($((t1 - t0))) cat_ns+=($((t2 - t1))) floor_ns+=($((t3 - t2)))
+  floor_out_ns+=($((t4 - t3)))
   by_cat+=("$(ratio $((t1 - t0)) $((t2 - t1)))")
   by_floor+=("$(ratio $((t1 - t0)) $((t3 - t2)))")
   cat_by_floor+=("$(ratio $((t2 - t1)) $((t3 - t2)))")
+  by_floor_out+=("$(ratio $((t1 - t0)) $((t4 - t3)))")
 done
+rm -f read_floor.txt read_floor.err
 
 peak_kb="n/a"
 if [ -x /usr/bin/time ]; then
@@ -84,7 +91,7 @@ report_times() {
   m=$(median "$@")
   awk -v name="$name" -v ns="$m" -v n="$count" -v b="$bytes" -v spread="$(spread $(seconds "$@"))" 'BEGIN {
     s = ns / 1e9
-    printf "%-7s median %.3f s (%s)  %.0f CIFs/s  %.1f MB/s\n", name ":", s, spread, n / s, b / s / 1e6 }'
+    printf "%-14s median %.3f s (%s)  %.0f CIFs/s  %.1f MB/s\n", name ":", s, spread, n / s, b / s / 1e6 }'
 }
 ratios() { # NAME VALUE...
   local name=$1
@@ -98,7 +105,9 @@ echo "run: $count CIFs from $source_name, $bytes bytes, $records summary records
 report_times cifsum "${cifsum_ns[@]}"
 report_times cat "${cat_ns[@]}"
 report_times floor "${floor_ns[@]}"
+report_times floor+outputs "${floor_out_ns[@]}"
 echo "peak resident memory of cifsum: $peak_kb KB"
 ratios cifsum/cat "${by_cat[@]}"
 ratios cifsum/floor "${by_floor[@]}"
 ratios cat/floor "${cat_by_floor[@]}"
+ratios cifsum/floor+outputs "${by_floor_out[@]}"
