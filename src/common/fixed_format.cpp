@@ -1,6 +1,7 @@
 #include "common/fixed_format.hpp"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -104,9 +105,11 @@ std::string format_fixed(double value, int width, int decimals) {
 
 void append_integer(std::string& out, long long value, int width) {
   if (width <= 0) return;
+  // The digits printf("%lld") writes, at a tenth of its cost: several
+  // integers go into every CIF's output.
   char buffer[32];
-  const int n = std::snprintf(buffer, sizeof buffer, "%lld", value);
-  append_right_justified(out, buffer, n, width);
+  const char* const end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  append_right_justified(out, buffer, static_cast<int>(end - buffer), width);
 }
 
 std::string format_integer(long long value, int width) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,9 @@ TEST(FixedFormat, IntegerFields) {
       {-5, 5, "   -5"},
       {-10, 2, "**"},
       {0, 1, "0"},
+      {LLONG_MIN, 20, "-9223372036854775808"},
+      {LLONG_MAX, 19, "9223372036854775807"},
+      {LLONG_MIN, 19, "*******************"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(format_integer(c.value, c.width), c.expected) << c.value;
