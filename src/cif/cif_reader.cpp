@@ -42,7 +42,7 @@ long long read_some(int fd, char* into, std::size_t n) {
 }  // namespace
 
 CifReader::CifReader(Sinks sinks, std::filesystem::path directory, LineHook* hook)
-    : sinks_(sinks), directory_(std::move(directory)), hook_(hook) {}
+    : sinks_(sinks), directory_(directory), hook_(hook) {}
 
 void CifReader::reset_for_open_(std::string_view name) {
   state_.column_pointer = kLineWidth;
@@ -64,7 +64,7 @@ void CifReader::reset_for_open_(std::string_view name) {
 bool CifReader::open_(std::string_view name) {
   reset_for_open_(name);
   const std::string trimmed(state_.file_name.trimmed());
-  const std::filesystem::path path = directory_ / trimmed;
+  const std::string path = directory_.of(trimmed);
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;

@@ -17,6 +17,7 @@
 #include "cif/line_hook.hpp"
 #include "cif/line_store.hpp"
 #include "cif/reader_state.hpp"
+#include "common/directory_path.hpp"
 #include "common/file_error.hpp"
 #include "common/fixed_text.hpp"
 #include "common/log.hpp"
@@ -165,7 +166,7 @@ class CifReader {
   void set_null_();
 
   Sinks sinks_;
-  std::filesystem::path directory_;
+  DirectoryPath directory_;
   LineHook* hook_;
   std::function<void(std::size_t)> read_gate_;
   bool plain_line_shortcuts_ = true;

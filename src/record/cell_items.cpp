@@ -1,4 +1,6 @@
 // Space group, cell, volume, Z and the PDF flag of a block.
+#include <sys/stat.h>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -63,8 +65,10 @@ void RecordBuilder::read_volume_and_z_() {
 void RecordBuilder::read_pdf_flag_(std::string_view number_text) {
   std::string name(number_text);
   name.append(".pdf");
-  std::error_code ignored;
-  state_.block.pdf_flag = std::filesystem::exists(directory_ / name, ignored) ? 1 : 0;
+  // As std::filesystem::exists: whatever keeps stat from finding it (not
+  // there, or not reachable) means no PDF.
+  struct stat status {};
+  state_.block.pdf_flag = ::stat(directory_.of(name).c_str(), &status) == 0 ? 1 : 0;
 }
 
 }  // namespace cifsum

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cif/cif_reader.hpp"
+#include "common/directory_path.hpp"
 #include "common/log.hpp"
 #include "record/bibliography_capture.hpp"
 #include "record/record_options.hpp"
@@ -80,7 +81,7 @@ class RecordBuilder {
 
   Sinks sinks_;
   std::ostream& summary_;
-  std::filesystem::path directory_;
+  DirectoryPath directory_;
   BibliographyCapture capture_;  // told of the lines reader_ reads
   CifReader reader_;
   RequestedNames names_;  // spelled as the block holds them, chosen once per block
