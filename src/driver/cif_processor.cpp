@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "common/file_error.hpp"
 #include "common/fixed_format.hpp"
@@ -12,9 +13,9 @@ namespace {
 
 constexpr int kNumberWidth = 7;
 
-// Empties `stream` and returns what it held.
+// Empties `stream` and returns what it held, by moving it out, not copying.
 std::string take(std::ostringstream& stream) {
-  std::string text(stream.view());
+  std::string text = std::move(stream).str();
   stream.str(std::string());
   return text;
 }
