@@ -62,6 +62,7 @@ void CifReader::add_name_(BlockPass& pass) {
     entry = &index_.names[static_cast<std::size_t>(index_.name_count - 1)];
     set_token_name(entry->name, state_.token.data(), state_.token_length);
     entry->digest = name_digest(entry->name);
+    index_.add_to_slots(index_.name_count);
     entry->delivered = 0;
     entry->loop_number = 0;
     entry->position_or_length = 0;
@@ -112,6 +113,7 @@ void CifReader::start_block_pass_() {
   state_.held_line = 0;
   index_.name_count = 0;
   index_.positioned_count = 0;
+  index_.clear_slots();
   items_.current_loop = 0;
   items_.current_packet = 0;
   items_.more_packets = false;

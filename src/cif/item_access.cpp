@@ -8,12 +8,7 @@
 namespace cifsum {
 
 int CifReader::lookup_name_(const NameText& name, std::uint64_t digest) const {
-  const int stored = index_.stored_names();
-  for (int i = 0; i < stored; ++i) {
-    const IndexedName& entry = index_.names[static_cast<std::size_t>(i)];
-    if (entry.digest == digest && entry.name == name) return i + 1;
-  }
-  return 0;
+  return index_.find(name, digest);
 }
 
 int CifReader::find_in_memo_(const NameText& name, std::uint64_t digest) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "cif/item_name.hpp"
@@ -63,6 +64,48 @@ struct BlockIndex {
   std::array<int, kMaxLoops> first_name{};  // index (1-based) of each loop's first name
   [[nodiscard]] int stored_names() const {
     return name_count < kMaxNamesPerBlock ? name_count : kMaxNamesPerBlock;
+  }
+
+  // The stored names by digest, so that a lookup takes a probe or two
+  // instead of a walk over every name of the block: open addressing over
+  // more than twice as many slots as there can be names. A slot holds the
+  // first entry of its name; a name met again is found there, as a walk
+  // from the first entry on would find it.
+  static constexpr int kSlotBits = 10;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  static_assert(kSlots > 2 * kMaxNamesPerBlock && (kSlots & (kSlots - 1)) == 0);
+  static_assert(kMaxNamesPerBlock <= INT16_MAX);
+  std::array<std::int16_t, kSlots> slots{};  // 1-based into names, 0 for an empty slot
+
+  void clear_slots() { slots.fill(0); }
+  // Entry `index` (1..stored_names()) has its name and digest set.
+  void add_to_slots(int index) {
+    const IndexedName& entry = names[static_cast<std::size_t>(index - 1)];
+    for (std::size_t slot = home_slot(entry.digest);; slot = (slot + 1) & (kSlots - 1)) {
+      const int held = slots[slot];
+      if (held == 0) {
+        slots[slot] = static_cast<std::int16_t>(index);
+        return;
+      }
+      if (matches(held, entry.name, entry.digest)) return;
+    }
+  }
+  // The first entry (1-based) of `name`, 0 when the block has none.
+  [[nodiscard]] int find(const NameText& name, std::uint64_t digest) const {
+    for (std::size_t slot = home_slot(digest);; slot = (slot + 1) & (kSlots - 1)) {
+      const int held = slots[slot];
+      if (held == 0 || matches(held, name, digest)) return held;
+    }
+  }
+
+ private:
+  // The digest's high bits, which every byte of the name moves.
+  static std::size_t home_slot(std::uint64_t digest) {
+    return static_cast<std::size_t>((digest * 0x9e3779b97f4a7c15ULL) >> (64 - kSlotBits));
+  }
+  [[nodiscard]] bool matches(int index, const NameText& name, std::uint64_t digest) const {
+    const IndexedName& entry = names[static_cast<std::size_t>(index - 1)];
+    return entry.digest == digest && entry.name == name;
   }
 };
 

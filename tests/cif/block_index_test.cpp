@@ -327,6 +327,22 @@ TEST_F(BlockIndexTest, NamesPast500AreReportedAndNotStored) {
   EXPECT_FALSE(found("_n600"));
 }
 
+// Every name of a full table is found, a name met again gives its first
+// value, and the next block knows none of the names of the one before.
+TEST_F(BlockIndexTest, EveryStoredNameIsFoundByItsFirstEntry) {
+  load("data_x\n" + many_names(1, 498) + "_N7 70\n_n498 4980\ndata_y\n_m1 1\n");
+  ASSERT_TRUE(reader.next_block_());
+  EXPECT_EQ(reader.index().stored_names(), 500);
+  for (int i = 1; i <= 498; ++i) {
+    EXPECT_EQ(number("_n" + std::to_string(i)), static_cast<float>(i));
+  }
+  EXPECT_FALSE(found("_n499"));
+  ASSERT_TRUE(reader.next_block_());
+  EXPECT_EQ(number("_m1"), 1.0f);
+  EXPECT_FALSE(found("_n1"));
+  EXPECT_FALSE(found("_n7"));
+}
+
 TEST_F(BlockIndexTest, LoopPast500NamesStaysAligned) {
   load("data_x\n" + many_names(1, 499) + "loop_ _l1 _l2 _l3\n1 2 3\n4 5 6\n_after 7\n");
   ASSERT_TRUE(reader.next_block_());
