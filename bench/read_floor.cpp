@@ -11,9 +11,8 @@
 // files, as a run that flushes after every CIF must: 200 bytes to an error
 // log for every CIF, and for 7 CIFs of 10, those with a summary record, a
 // stat of the PDF beside the CIF and 360 bytes to a summary (about what a
-// run over the development corpus does). The files are read_floor.txt and read_floor.err, made anew. The
-// time of this floor is what is left for a CIF's parsing once those calls
-// are paid.
+// run over the development corpus does). The files are read_floor.txt and read_floor.err, made
+// anew. The time of this floor is what is left for a CIF's parsing once those calls are paid.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
