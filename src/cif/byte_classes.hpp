@@ -12,6 +12,13 @@
 #include <emmintrin.h>
 #endif
 
+// x86-64 processors with AVX2 classify 32 bytes at a time; the line pass
+// checks for them when it first runs (line_pass.cpp).
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CIFSUM_AVX2_CLASSIFIER 1
+#include <immintrin.h>
+#endif
+
 namespace cifsum {
 
 struct ByteClasses {
@@ -48,5 +55,34 @@ inline ByteClasses classify_64(const char* data) {
 #endif
   return classes;
 }
+
+#if defined(CIFSUM_AVX2_CLASSIFIER)
+// The same classes with AVX2, 32 bytes at a time; only for processors that
+// have it. The intrinsics stand in the function itself: a lambda would not
+// be compiled for AVX2.
+[[gnu::target("avx2,bmi,popcnt")]] inline ByteClasses classify_64_avx2(const char* data) {
+  ByteClasses classes;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32 * k));
+    const __m256i line_feeds = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+    const __m256i white = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+                                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')));
+    // '"' and '#' differ in their lowest bit only.
+    const __m256i quote_or_hash =
+        _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(1)), _mm256_set1_epi8('#'));
+    const __m256i special = _mm256_or_si256(
+        quote_or_hash, _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\'')),
+                                       _mm256_cmpeq_epi8(v, _mm256_set1_epi8('_'))));
+    const std::size_t shift = 32 * k;
+    classes.line_feeds |=
+        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(line_feeds))} << shift;
+    classes.white |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(white))}
+                     << shift;
+    classes.special |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(special))}
+                       << shift;
+  }
+  return classes;
+}
+#endif
 
 }  // namespace cifsum

@@ -41,17 +41,19 @@ class TokenMarks {
   std::uint64_t previous_starts_ = 0;
 };
 
-}  // namespace
-
 // One pass, 64 bytes at a time. A carriage return just before the line
 // feed is not part of the line; a line of more than 80 characters is cut;
 // a last line without a line feed still counts. A line of plain values has
 // its values counted from running counts: the token starts before the
 // line, before its 81st byte and before its line feed. The state stays in
 // locals: the stores of entries would otherwise make the loop read it again
-// and again.
-std::size_t split_lines(const char* data, std::size_t size, std::uint64_t* white,
-                        GrowingArray<std::uint64_t>& lines, std::size_t max_lines) {
+// and again. Always inlined, so that the whole pass is compiled for the
+// target of the function that runs it.
+template <ByteClasses (*classify)(const char*)>
+[[gnu::always_inline]] inline std::size_t split_lines_with(const char* data, std::size_t size,
+                                                           std::uint64_t* white,
+                                                           GrowingArray<std::uint64_t>& lines,
+                                                           std::size_t max_lines) {
   std::size_t count = 0;
   std::uint64_t* entries = lines.data();
   TokenMarks marks;
@@ -73,7 +75,7 @@ std::size_t split_lines(const char* data, std::size_t size, std::uint64_t* white
       entries = lines.data();
     }
     const std::size_t base = 64 * block;
-    const ByteClasses classes = classify_64(data + base);
+    const ByteClasses classes = classify(data + base);
     white[block] = classes.white;
     marks.mark(classes);
     const auto starts_before = [&](std::size_t at) {  // `at` in this block, or just past it
@@ -119,6 +121,55 @@ std::size_t split_lines(const char* data, std::size_t size, std::uint64_t* white
              piece > kLineWidth ? starts_before_81st : starts_before_block);
   }
   return count;
+}
+
+std::size_t split_lines_portable(const char* data, std::size_t size, std::uint64_t* white,
+                                 GrowingArray<std::uint64_t>& lines, std::size_t max_lines) {
+  return split_lines_with<classify_64>(data, size, white, lines, max_lines);
+}
+
+#if defined(CIFSUM_AVX2_CLASSIFIER)
+// The pass, its lambdas and TokenMarks have internal linkage: no copy of
+// them compiled here for AVX2 can be the one the linker keeps for code that
+// runs on every processor.
+[[gnu::target("avx2,bmi,popcnt")]] std::size_t split_lines_avx2(const char* data, std::size_t size,
+                                                                std::uint64_t* white,
+                                                                GrowingArray<std::uint64_t>& lines,
+                                                                std::size_t max_lines) {
+  return split_lines_with<classify_64_avx2>(data, size, white, lines, max_lines);
+}
+#endif
+
+bool avx2_runs() {
+#if defined(CIFSUM_AVX2_CLASSIFIER)
+  static const bool runs = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("popcnt");
+  return runs;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool can_run(ByteClassifier classifier) {
+  return classifier == ByteClassifier::portable || avx2_runs();
+}
+
+std::size_t split_lines(const char* data, std::size_t size, std::uint64_t* white,
+                        GrowingArray<std::uint64_t>& lines, std::size_t max_lines) {
+#if defined(CIFSUM_AVX2_CLASSIFIER)
+  if (avx2_runs()) return split_lines_avx2(data, size, white, lines, max_lines);
+#endif
+  return split_lines_portable(data, size, white, lines, max_lines);
+}
+
+std::size_t split_lines_using(ByteClassifier classifier, const char* data, std::size_t size,
+                              std::uint64_t* white, GrowingArray<std::uint64_t>& lines,
+                              std::size_t max_lines) {
+  if (classifier == ByteClassifier::portable)
+    return split_lines_portable(data, size, white, lines, max_lines);
+  return split_lines(data, size, white, lines, max_lines);
 }
 
 }  // namespace cifsum

@@ -37,7 +37,21 @@ constexpr bool plain(std::uint64_t entry) { return (entry & kPlainBit) != 0; }
 // the bytes up to the end of the last 64-byte block must be readable and
 // blank. Writes the table words white[0..(size + 63) / 64), and the entries
 // from lines.data()[0] on; returns how many.
+// Classifies the bytes with AVX2 when the processor has it.
 std::size_t split_lines(const char* data, std::size_t size, std::uint64_t* white,
                         GrowingArray<std::uint64_t>& lines, std::size_t max_lines);
+
+// The ways split_lines can classify the bytes, with the same outcome: the
+// one every processor of the build's target runs, and AVX2.
+enum class ByteClassifier { portable, avx2 };
+
+// Whether this processor (and build) can run `classifier`.
+[[nodiscard]] bool can_run(ByteClassifier classifier);
+
+// split_lines with the classifier given; one that cannot run here is
+// replaced by the portable one.
+std::size_t split_lines_using(ByteClassifier classifier, const char* data, std::size_t size,
+                              std::uint64_t* white, GrowingArray<std::uint64_t>& lines,
+                              std::size_t max_lines);
 
 }  // namespace cifsum
