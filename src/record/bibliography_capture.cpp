@@ -1,6 +1,7 @@
 #include "record/bibliography_capture.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,17 @@ bool begins_with_newer_name(std::string_view line, DataName name) {
   return std::any_of(newer.begin(), newer.end(),
                      [line](std::string_view spelling) { return line.starts_with(spelling); });
 }
+
+// The second characters of every spelling of the captured fields' names.
+constexpr std::array<bool, 256> kFieldSecondCharacters = [] {
+  std::array<bool, 256> seen{};
+  for (const DataName name : BibliographyCapture::kFieldNames) {
+    seen[static_cast<unsigned char>(old_name_of(name)[1])] = true;
+    for (const std::string_view newer : newer_names_of(name))
+      seen[static_cast<unsigned char>(newer[1])] = true;
+  }
+  return seen;
+}();
 
 bool begins_with_name(std::string_view line, DataName name, bool aliases) {
   return begins_with_old_name(line, name) || (aliases && begins_with_newer_name(line, name));
@@ -159,6 +171,9 @@ void BibliographyCapture::end_block_scan() {
 // into a field that took the newer names.
 void BibliographyCapture::data_name_line_read(const LineStore& store, int number, int end_line) {
   const std::string_view line = store.line(number);
+  // Most lines that begin with "_" name none of the fields: their second
+  // character already tells.
+  if (line.size() < 2 || !kFieldSecondCharacters[static_cast<unsigned char>(line[1])]) return;
   for (std::size_t f = 0; f < kFieldNames.size(); ++f) {
     if (begins_with_old_name(line, kFieldNames[f])) {
       old_name_seen_[f] = true;

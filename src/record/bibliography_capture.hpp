@@ -56,13 +56,14 @@ class BibliographyCapture final : public LineHook {
   CapturedBibliography& current() { return current_; }
   [[nodiscard]] const CapturedBibliography& previous() const { return previous_; }
 
+  // The captured fields, in the order in which a line is matched.
+  static constexpr std::array<DataName, 3> kFieldNames = {
+      DataName::kJournalNameFull, DataName::kSectionTitle, DataName::kAuthorName};
+
   void data_name_line_read(const LineStore& store, int number, int end_line) override;
   void text_field_line_delivered(std::string_view line) override;
 
  private:
-  // The captured fields, in the order in which a line is matched.
-  static constexpr std::array<DataName, 3> kFieldNames = {
-      DataName::kJournalNameFull, DataName::kSectionTitle, DataName::kAuthorName};
   void begin_block_scan_();
 
   CapturedBibliography current_;
