@@ -9,8 +9,10 @@ namespace cifsum {
 // first 20 are recorded; the rest are scanned so that the next packet
 // starts in the right place. A packet that lies on one line of plain values
 // is taken whole from the masks (take_packet_row_); on other lines of plain
-// values, value by value (take_plain_value_). Only the last value is copied
-// into the token buffer, as the scan would leave it.
+// values, value by value (take_plain_value_), of which only the last is
+// copied into the token buffer, as the scan would leave it. A packet is
+// read only for one of its values to be delivered next (find_item_), which
+// takes the token buffer over.
 void CifReader::read_packet_() {
   ReaderState& s = state_;
   items_.row.line = 0;
@@ -60,7 +62,7 @@ int CifReader::find_plain_value_() {
 
 // A packet whose values all stand on one line of plain values, from its
 // first: the usual row of a loop. Its values are found only when asked for
-// (packet_value_); the scan would end on the last of them.
+// (packet_value_); the reader stands after the last of them.
 bool CifReader::take_packet_row_() {
   ReaderState& s = state_;
   const int n = items_.names_per_packet;
@@ -76,9 +78,10 @@ bool CifReader::take_packet_row_() {
     last = lowest_bit(rest);
   }
   items_.row = {s.current_line, first, s.columns.white};
-  s.token_type = is_number_start(s.line_buffer[static_cast<std::size_t>(last)]) ? TokenType::kNumber
-                                                                                : TokenType::kChar;
-  set_token_(last + 1, first_white(s.columns.white, last) + 1);
+  // The scan would end on the last value, its token in the buffer; but a
+  // packet is read only to deliver one of its values next, which takes the
+  // buffer over: the last value is not copied.
+  s.column_pointer = first_white(s.columns.white, last) + 1;
   return true;
 }
 
