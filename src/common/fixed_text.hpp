@@ -5,17 +5,42 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cifsum {
 
 // Number of characters of data[0..n) up to and including the last one that
 // is not a blank. Long blank tails (a 2000-character reference text is
-// mostly padding) are stepped over eight characters at a time.
+// mostly padding, and is measured several times for every record) are
+// stepped over 64 characters at a time, then 16.
 inline std::size_t length_without_trailing_blanks(const char* data, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const auto blank_16 = [&](std::size_t end) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end - 16)),
+                          blanks);
+  };
+  while (n >= 64) {
+    const __m128i all = _mm_and_si128(_mm_and_si128(blank_16(n), blank_16(n - 16)),
+                                      _mm_and_si128(blank_16(n - 32), blank_16(n - 48)));
+    if (_mm_movemask_epi8(all) != 0xffff) break;
+    n -= 64;
+  }
+  while (n >= 16) {
+    const auto not_blank = static_cast<unsigned>(~_mm_movemask_epi8(blank_16(n)) & 0xffff);
+    // The highest byte of the sixteen that is not a blank ends the text.
+    if (not_blank != 0) return n - 16 + static_cast<std::size_t>(std::bit_width(not_blank));
+    n -= 16;
+  }
+#else
   constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   while (n >= 8) {
     std::uint64_t word = 0;
@@ -23,6 +48,7 @@ inline std::size_t length_without_trailing_blanks(const char* data, std::size_t 
     if (word != kEightBlanks) break;
     n -= 8;
   }
+#endif
   while (n > 0 && data[n - 1] == ' ') --n;
   return n;
 }

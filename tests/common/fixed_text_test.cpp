@@ -46,6 +46,24 @@ TEST(TextHelpers, LastNonblank) {
   }
 }
 
+// The scan steps over blanks many at a time: the last character that is
+// not a blank must be found wherever it stands, whatever the length.
+TEST(TextHelpers, TrailingBlanksAgreeWithACharacterWalk) {
+  for (std::size_t size = 0; size <= 200; ++size) {
+    for (std::size_t last = 0; last <= size; ++last) {  // last == size: all blanks
+      for (const char mark : {'x', '\t', '\0'}) {
+        std::string text(size, ' ');
+        if (last < size) text[last] = mark;
+        if (last >= 3 && last < size) text[last - 3] = 'y';  // ink before the last too
+        std::size_t expected = size;
+        while (expected > 0 && text[expected - 1] == ' ') --expected;
+        ASSERT_EQ(length_without_trailing_blanks(text.data(), size), expected)
+            << "size " << size << ", last " << last;
+      }
+    }
+  }
+}
+
 TEST(TextHelpers, CaseConversionTouchesOnlyLettersWithinLength) {
   std::string text = "ab-Cd9zZ";
   upper_case(text.data(), 5);
