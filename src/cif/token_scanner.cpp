@@ -118,6 +118,8 @@ void CifReader::copy_token_(const char* line, int length, int start, int end) {
     // Short tokens, the most of them, are copied by one fixed-size move; the
     // bytes past the token length are not part of the token.
     std::memcpy(s.token.data(), line + start - 1, 16);
+  } else if (s.token_length <= 32 && start - 1 + 32 <= kLineWidth) {
+    std::memcpy(s.token.data(), line + start - 1, 32);  // data names, mostly
   } else {
     std::memcpy(s.token.data(), line + start - 1, static_cast<std::size_t>(s.token_length));
   }
