@@ -24,7 +24,7 @@ void normalise_label(SiteLabel& label) {
     label[1] = label[2];
   }
   upper_case(label.data(), static_cast<int>(SiteLabel::size()));
-  lower_case(label.data() + 1, 1);
+  if (label[1] >= 'A' && label[1] <= 'Z') label[1] = static_cast<char>(label[1] - 'A' + 'a');
 }
 
 }  // namespace
