@@ -147,14 +147,20 @@ void CifReader::count_plain_value_lines_(int& loop_values) {
   ReaderState& s = state_;
   know_columns_();
   if (s.column_pointer <= s.columns.last_ink) return;
+  if (!next_line_is_plain_()) return;
+  // The run of such lines is walked in the line store alone; the reader is
+  // then moved onto its last line, as entering them one by one leaves it.
+  const int limit = std::min(s.end_line, store_.line_count());
+  int line = s.current_line + 1;
   int last_line = 0;  // the last line passed that held a value
-  while (next_line_is_plain_()) {
-    enter_plain_line_();
-    const int values = store_.value_count(s.current_line);
+  for (; line <= limit && store_.holds_plain_values(line); ++line) {
+    const int values = store_.value_count(line);
     if (values == 0) continue;
     loop_values += values;
-    last_line = s.current_line;
+    last_line = line;
   }
+  s.current_line = line - 2;
+  enter_plain_line_();
   if (last_line == 0) return;
   const Bits128 white = store_.white_columns(last_line);
   const char* record = store_.record(last_line);
