@@ -73,7 +73,7 @@ struct BlockIndex {
   // from the first entry on would find it.
   static constexpr int kSlotBits = 10;
   static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-  static_assert(kSlots > 2 * kMaxNamesPerBlock && (kSlots & (kSlots - 1)) == 0);
+  static_assert(kSlots > 2 * static_cast<std::size_t>(kMaxNamesPerBlock));
   static_assert(kMaxNamesPerBlock <= INT16_MAX);
   std::array<std::int16_t, kSlots> slots{};  // 1-based into names, 0 for an empty slot
 

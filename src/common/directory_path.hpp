@@ -12,8 +12,7 @@ namespace cifsum {
 class DirectoryPath {
  public:
   DirectoryPath() = default;
-  explicit DirectoryPath(const std::filesystem::path& directory)
-      : prefix_(directory.native()) {
+  explicit DirectoryPath(const std::filesystem::path& directory) : prefix_(directory.native()) {
     if (!prefix_.empty() && prefix_.back() != '/') prefix_ += '/';
   }
 

@@ -13,12 +13,9 @@ namespace {
 
 constexpr int kNumberWidth = 7;
 
-// Empties `stream` and returns what it held, by moving it out, not copying.
-std::string take(std::ostringstream& stream) {
-  std::string text = std::move(stream).str();
-  stream.str(std::string());
-  return text;
-}
+// Empties `stream` and returns what it held, by moving it out, not copying:
+// the stream is left with nothing in it.
+std::string take(std::ostringstream& stream) { return std::move(stream).str(); }
 
 }  // namespace
 
