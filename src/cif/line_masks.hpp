@@ -82,9 +82,10 @@ inline LineClasses line_classes(const char* record, int length) {
 // 128 bits of a bit table from bit `bit` (0..63) of `words` on; three
 // words must be readable.
 inline Bits128 bits_from(const std::uint64_t* words, int bit) {
-  if (bit == 0) return Bits128{words[0]} | Bits128{words[1]} << 64;
-  const std::uint64_t low = words[0] >> bit | words[1] << (64 - bit);
-  const std::uint64_t high = words[1] >> bit | words[2] << (64 - bit);
+  // Shifted left by 64 - bit in two steps, so that bit 0 needs no branch:
+  // (w << 1) << 63 is 0.
+  const std::uint64_t low = words[0] >> bit | (words[1] << 1) << (63 - bit);
+  const std::uint64_t high = words[1] >> bit | (words[2] << 1) << (63 - bit);
   return Bits128{low} | Bits128{high} << 64;
 }
 

@@ -128,5 +128,22 @@ TEST(LineMasks, BitCountAndEnds) {
   EXPECT_EQ(highest_bit(Bits128{1} << 63), 63);
 }
 
+// 128 bits of a table from any bit of its first word, against the bits
+// picked one by one.
+TEST(LineMasks, BitsFromAnyStartingBit) {
+  std::mt19937_64 random(7);
+  for (int round = 0; round < 50; ++round) {
+    const std::uint64_t words[3] = {random(), random(), random()};
+    for (int bit = 0; bit < 64; ++bit) {
+      Bits128 expected = 0;
+      for (int i = 0; i < 128; ++i) {
+        const int at = bit + i;
+        if ((words[at / 64] >> (at % 64) & 1) != 0) expected |= Bits128{1} << i;
+      }
+      ASSERT_TRUE(bits_from(words, bit) == expected) << "bit " << bit;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cifsum
