@@ -29,15 +29,7 @@ void CifReader::deliver_value_(int first_column, int length, TokenType type) {
   ReaderState& s = state_;
   length = std::clamp(length, 0, kLineWidth);
   if (first_column >= 1 && first_column - 1 + length <= s.line_buffer.length()) {
-    const char* const from = s.line_buffer.data() + first_column - 1;
-    // Most values are short: one fixed-size move, as for scanned tokens
-    // (80 bytes may be read from a line's start; the bytes past the value
-    // are not part of it).
-    if (length <= 16 && first_column - 1 + 16 <= kLineWidth) {
-      std::memcpy(s.token.data(), from, 16);
-    } else {
-      std::memcpy(s.token.data(), from, static_cast<std::size_t>(length));
-    }
+    copy_from_line(s.token.data(), s.line_buffer.data(), first_column - 1, length);
   } else {
     for (int i = 0; i < length; ++i) {
       const int column = first_column + i;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "cif/growing_array.hpp"
@@ -95,6 +96,20 @@ inline constexpr std::array<char, kLineWidth> kBlankLine = [] {
   line.fill(' ');
   return line;
 }();
+
+// Copies `length` (0..80) characters of a line from column index `from`
+// into `to` (room for 80); 80 bytes may be read from the line's `record`.
+// Short runs, most tokens and values, go by one fixed-size move, and the
+// bytes copied past `length` are not part of the copy.
+inline void copy_from_line(char* to, const char* record, int from, int length) {
+  if (length <= 16 && from + 16 <= kLineWidth) {
+    std::memcpy(to, record + from, 16);
+  } else if (length <= 32 && from + 32 <= kLineWidth) {
+    std::memcpy(to, record + from, 32);  // data names, mostly
+  } else {
+    std::memcpy(to, record + from, static_cast<std::size_t>(length));
+  }
+}
 
 // The line now current: a view of it in the line store. Its columns past
 // the stored characters read as blanks.

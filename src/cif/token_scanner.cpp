@@ -114,14 +114,8 @@ void CifReader::copy_token_(const char* line, int length, int start, int end) {
     const int stored = std::max(length - (start - 1), 0);
     std::memcpy(s.token.data(), line + start - 1, static_cast<std::size_t>(stored));
     std::memset(s.token.data() + stored, ' ', static_cast<std::size_t>(s.token_length - stored));
-  } else if (s.token_length <= 16 && start - 1 + 16 <= kLineWidth) {
-    // Short tokens, the most of them, are copied by one fixed-size move; the
-    // bytes past the token length are not part of the token.
-    std::memcpy(s.token.data(), line + start - 1, 16);
-  } else if (s.token_length <= 32 && start - 1 + 32 <= kLineWidth) {
-    std::memcpy(s.token.data(), line + start - 1, 32);  // data names, mostly
   } else {
-    std::memcpy(s.token.data(), line + start - 1, static_cast<std::size_t>(s.token_length));
+    copy_from_line(s.token.data(), line, start - 1, s.token_length);
   }
 }
 
@@ -160,7 +154,7 @@ void CifReader::count_plain_value_lines_(int& loop_values) {
     last_line = line;
   }
   s.current_line = line - 2;
-  enter_plain_line_();
+  enter_plain_line_();  // enters current_line + 1: the last line of the run
   if (last_line == 0) return;
   const Bits128 white = store_.white_columns(last_line);
   const char* record = store_.record(last_line);
