@@ -79,8 +79,9 @@ rm -f read_floor.txt read_floor.err
 peak_kb="n/a"
 if [ -x /usr/bin/time ]; then
   rm -f "$first.txt" "$first.err"
+  # Pinned as the timed runs are: on one core cifsum runs one job.
   peak_kb=$({ printf '%s\n%s\n' "$first" "$count" |
-    /usr/bin/time -f '%M' "$cifsum" "${extra_args[@]}" >/dev/null; } 2>&1 | tail -n 1)
+    "${pin[@]}" /usr/bin/time -f '%M' "$cifsum" "${extra_args[@]}" >/dev/null; } 2>&1 | tail -n 1)
 fi
 records=$(wc -l <"$first.txt")
 

@@ -36,7 +36,8 @@ run_cifsum() {
 peak_of() { # DIR FIRST COUNT
   [ -x /usr/bin/time ] || { echo n/a; return; }
   rm -f "$1/$2.txt" "$1/$2.err"
-  (cd "$1" && { printf '%s\n%s\n' "$2" "$3" | /usr/bin/time -f '%M' "$cifsum" >/dev/null; } 2>&1 | tail -n 1)
+  # Pinned as the timed runs are: one core, so one job.
+  (cd "$1" && { printf '%s\n%s\n' "$2" "$3" | "${pin[@]}" /usr/bin/time -f '%M' "$cifsum" >/dev/null; } 2>&1 | tail -n 1)
 }
 
 echo "$rounds rounds each, $pin_text"
