@@ -100,25 +100,6 @@ void CifReader::open_text_(std::string_view name, std::string_view bytes) {
   store_.finish();
 }
 
-bool CifReader::read_line_() {
-  ++state_.current_line;
-  if (state_.current_line == state_.held_line) return true;
-  if (state_.current_line > state_.end_line || state_.current_line < 1 ||
-      state_.current_line > store_.line_count()) {
-    return false;
-  }
-  state_.line_buffer.point_to(store_.record(state_.current_line),
-                              store_.length(state_.current_line));
-  state_.columns_known = false;
-  if (hook_ != nullptr && state_.line_buffer[0] == '_') {
-    hook_->data_name_line_read(store_, state_.current_line,
-                               std::min(state_.end_line, store_.line_count()));
-  }
-  state_.column_pointer = 1;
-  state_.held_line = state_.current_line;
-  return true;
-}
-
 void CifReader::release_memory_above_(std::size_t bytes) {
   // Nothing may point into the store once it is gone.
   state_.line_buffer.point_to(kBlankLine.data(), 0);

@@ -177,3 +177,6 @@ class CifReader {
 };
 
 }  // namespace cifsum
+
+// The per-line and per-token steps, inline.
+#include "cif/scanner_steps.hpp"
