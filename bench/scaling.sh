@@ -5,10 +5,13 @@
 #
 #   bench/scaling.sh [--core N|none] [--rounds K]
 #
-# K runs of each (5 by default), pinned to core N (0 by default) with
-# taskset. Prints medians with their spread (min .. max), the cost per CIF,
-# the per-round ratio cifsum/cat for the large CIFs, and cifsum's peak
-# resident memory from /usr/bin/time -f %M.
+# K rounds (5 by default), pinned to core N (0 by default) with taskset;
+# in each round the three counts are timed in turn, and each large CIF
+# alternates with `cat`. Prints medians with their spread (min .. max), the
+# cost per CIF, the time of a run of one CIF (the start of the process), the
+# per-round ratio of the cost per CIF at 1000 and 10000 CIFs to that at
+# 40000 (the start taken out), the per-round ratio cifsum/cat for the large CIFs,
+# and cifsum's peak resident memory from /usr/bin/time -f %M.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
@@ -41,21 +44,49 @@ peak_of() { # DIR FIRST COUNT
 }
 
 echo "$rounds rounds each, $pin_text"
-for count in 1000 10000 40000; do
-  dir=$work/run$count
-  bench_make_run "$count" "$dir"
-  find "$dir" -name "*.cif" -exec cat {} + >/dev/null  # warm the page cache
-  ns=()
-  for ((i = 0; i < rounds; i++)); do
-    t0=$(now_ns); run_cifsum "$dir" 3000001 "$count"; t1=$(now_ns)
-    ns+=($((t1 - t0)))
+# The three runs are timed in turn within each round, so that a slow moment
+# of the machine weighs on all of them: the per-round ratio of the cost per
+# CIF to that at 40000 CIFs is the figure that says whether it is flat.
+counts=(1000 10000 40000)
+declare -A ns
+for count in "${counts[@]}"; do
+  bench_make_run "$count" "$work/run$count"
+  find "$work/run$count" -name "*.cif" -exec cat {} + >/dev/null  # warm the page cache
+  ns[$count]=""
+done
+# A run of one CIF is the start of the process and little else: the cost per
+# CIF of the ratios is taken without it.
+by_largest=() start_ns=()
+for ((i = 0; i < rounds; i++)); do
+  declare -A this
+  t0=$(now_ns); run_cifsum "$work/run1000" 3000001 1; t1=$(now_ns)
+  start=$((t1 - t0))
+  start_ns+=("$start")
+  for count in "${counts[@]}"; do
+    t0=$(now_ns); run_cifsum "$work/run$count" 3000001 "$count"; t1=$(now_ns)
+    this[$count]=$((t1 - t0))
+    ns[$count]+="$((t1 - t0)) "
   done
-  m=$(median "${ns[@]}")
-  awk -v ns="$m" -v n="$count" -v spread="$(spread $(seconds "${ns[@]}"))" -v peak="$(peak_of "$dir" 3000001 "$count")" 'BEGIN {
+  for count in 1000 10000; do
+    by_largest+=("$count:$(ratio $(((this[$count] - start) * 39999)) $(((this[40000] - start) * (count - 1))))")
+  done
+done
+echo "a run of one CIF (the start of the process): median $(seconds "$(median "${start_ns[@]}")") s ($(spread $(seconds "${start_ns[@]}")))"
+for count in "${counts[@]}"; do
+  read -ra times <<<"${ns[$count]}"
+  m=$(median "${times[@]}")
+  awk -v ns="$m" -v n="$count" -v spread="$(spread $(seconds "${times[@]}"))" -v peak="$(peak_of "$work/run$count" 3000001 "$count")" 'BEGIN {
     s = ns / 1e9
     printf "%d CIFs: median %.3f s (%s), %.0f CIFs/s, %.1f us per CIF, peak %s KB\n", n, s, spread, n / s, ns / n / 1e3, peak }'
-  rm -rf "$dir"
 done
+for count in 1000 10000; do
+  r=()
+  for entry in "${by_largest[@]}"; do
+    [ "${entry%%:*}" = "$count" ] && r+=("${entry#*:}")
+  done
+  echo "cost per CIF at $count CIFs / at 40000 (without the start), per round: ${r[*]}; median $(median "${r[@]}") (spread $(spread "${r[@]}"))"
+done
+rm -rf "$work"/run*
 
 for lines in 500000 1000000; do
   dir=$work/large$lines
