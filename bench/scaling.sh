@@ -56,9 +56,9 @@ for count in "${counts[@]}"; do
 done
 # A run of one CIF is the start of the process and little else: the cost per
 # CIF of the ratios is taken without it.
-by_largest=() start_ns=()
+declare -A by_largest this
+start_ns=()
 for ((i = 0; i < rounds; i++)); do
-  declare -A this
   t0=$(now_ns); run_cifsum "$work/run1000" 3000001 1; t1=$(now_ns)
   start=$((t1 - t0))
   start_ns+=("$start")
@@ -68,7 +68,7 @@ for ((i = 0; i < rounds; i++)); do
     ns[$count]+="$((t1 - t0)) "
   done
   for count in 1000 10000; do
-    by_largest+=("$count:$(ratio $(((this[$count] - start) * 39999)) $(((this[40000] - start) * (count - 1))))")
+    by_largest[$count]+="$(ratio $(((this[$count] - start) * 39999)) $(((this[40000] - start) * (count - 1)))) "
   done
 done
 echo "a run of one CIF (the start of the process): median $(seconds "$(median "${start_ns[@]}")") s ($(spread $(seconds "${start_ns[@]}")))"
@@ -80,10 +80,7 @@ for count in "${counts[@]}"; do
     printf "%d CIFs: median %.3f s (%s), %.0f CIFs/s, %.1f us per CIF, peak %s KB\n", n, s, spread, n / s, ns / n / 1e3, peak }'
 done
 for count in 1000 10000; do
-  r=()
-  for entry in "${by_largest[@]}"; do
-    [ "${entry%%:*}" = "$count" ] && r+=("${entry#*:}")
-  done
+  read -ra r <<<"${by_largest[$count]}"
   echo "cost per CIF at $count CIFs / at 40000 (without the start), per round: ${r[*]}; median $(median "${r[@]}") (spread $(spread "${r[@]}"))"
 done
 rm -rf "$work"/run*
