@@ -1,6 +1,8 @@
 #include "driver/cif_processor.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <new>
 #include <string>
 #include <utility>
@@ -13,9 +15,17 @@ namespace {
 
 constexpr int kNumberWidth = 7;
 
-// Empties `stream` and returns what it held, by moving it out, not copying:
-// the stream is left with nothing in it.
-std::string take(std::ostringstream& stream) { return std::move(stream).str(); }
+// Empties `stream` and returns what it held, by moving it out, not copying.
+// The stream is given fresh storage the size of what it held (256 bytes at
+// least, 64 KiB at most): the next CIF's text, mostly of much the same size,
+// is then written without the storage growing by doubling, a copy each time.
+std::string take(std::ostringstream& stream) {
+  std::string held = std::move(stream).str();
+  std::string next;
+  next.reserve(std::clamp<std::size_t>(held.size(), 256, std::size_t{1} << 16));
+  stream.str(std::move(next));
+  return held;
+}
 
 }  // namespace
 
