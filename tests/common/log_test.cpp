@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 namespace cifsum {
 namespace {
@@ -23,6 +24,21 @@ TEST(LogMessage, LengthBeyondTextIsClipped) {
   std::ostringstream error_log;
   log_message(Sinks{console, error_log}, "ab", 10);
   EXPECT_EQ(console.str(), "ab\n");
+}
+
+// Lines short enough to be written with their end in one piece, those just
+// too long for it, and summary-record lengths: each ends exactly once.
+TEST(LogMessage, LinesOfEveryLengthEndOnce) {
+  for (const std::size_t length : {0, 1, 253, 254, 255, 256, 257, 2600}) {
+    SCOPED_TRACE(length);
+    const std::string text(length, 'x');
+    std::ostringstream console;
+    std::ostringstream file;
+    write_console_line(console, text);
+    write_file_line(file, text);
+    EXPECT_EQ(console.str(), text + "\n");
+    EXPECT_EQ(file.str(), text + "\r\n");
+  }
 }
 
 }  // namespace
