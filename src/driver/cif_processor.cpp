@@ -23,7 +23,8 @@ std::string take(std::ostringstream& stream) {
   std::string held = std::move(stream).str();
   std::string next;
   next.reserve(std::clamp<std::size_t>(held.size(), 256, std::size_t{1} << 16));
-  stream.str(std::move(next));
+  // str() on an rvalue stream leaves it empty and fit for use.
+  stream.str(std::move(next));  // NOLINT(bugprone-use-after-move)
   return held;
 }
 
