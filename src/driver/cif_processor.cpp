@@ -16,11 +16,13 @@ namespace {
 constexpr int kNumberWidth = 7;
 
 // Empties `stream` and returns what it held, by moving it out, not copying.
-// The stream is given fresh storage the size of what it held (256 bytes at
+// A stream that held text is given fresh storage of that size (256 bytes at
 // least, 64 KiB at most): the next CIF's text, mostly of much the same size,
 // is then written without the storage growing by doubling, a copy each time.
+// One that held nothing (the console, when it goes out live) gets none.
 std::string take(std::ostringstream& stream) {
   std::string held = std::move(stream).str();
+  if (held.empty()) return held;
   std::string next;
   next.reserve(std::clamp<std::size_t>(held.size(), 256, std::size_t{1} << 16));
   // str() on an rvalue stream leaves it empty and fit for use.
