@@ -48,6 +48,8 @@ echo "$rounds rounds each, $pin_text"
 # of the machine weighs on all of them: the per-round ratio of the cost per
 # CIF to that at 40000 CIFs is the figure that says whether it is flat.
 counts=(1000 10000 40000)
+largest=${counts[-1]}
+smaller=("${counts[@]:0:${#counts[@]}-1}")
 declare -A ns
 for count in "${counts[@]}"; do
   bench_make_run "$count" "$work/run$count"
@@ -67,8 +69,8 @@ for ((i = 0; i < rounds; i++)); do
     this[$count]=$((t1 - t0))
     ns[$count]+="$((t1 - t0)) "
   done
-  for count in 1000 10000; do
-    by_largest[$count]+="$(ratio $(((this[$count] - start) * 39999)) $(((this[40000] - start) * (count - 1)))) "
+  for count in "${smaller[@]}"; do
+    by_largest[$count]+="$(ratio $(((this[$count] - start) * (largest - 1))) $(((this[$largest] - start) * (count - 1)))) "
   done
 done
 echo "a run of one CIF (the start of the process): median $(seconds "$(median "${start_ns[@]}")") s ($(spread $(seconds "${start_ns[@]}")))"
@@ -79,9 +81,9 @@ for count in "${counts[@]}"; do
     s = ns / 1e9
     printf "%d CIFs: median %.3f s (%s), %.0f CIFs/s, %.1f us per CIF, peak %s KB\n", n, s, spread, n / s, ns / n / 1e3, peak }'
 done
-for count in 1000 10000; do
+for count in "${smaller[@]}"; do
   read -ra r <<<"${by_largest[$count]}"
-  echo "cost per CIF at $count CIFs / at 40000 (without the start), per round: ${r[*]}; median $(median "${r[@]}") (spread $(spread "${r[@]}"))"
+  echo "cost per CIF at $count CIFs / at $largest (without the start), per round: ${r[*]}; median $(median "${r[@]}") (spread $(spread "${r[@]}"))"
 done
 rm -rf "$work"/run*
 
