@@ -125,16 +125,15 @@ void CifReader::rescan_from_(int line, int column) {
 
 void CifReader::report_error_(std::string_view message) {
   if (!state_.block_found_in_file) state_.carried_name_reported = true;
-  std::string context(reader_messages::kContextPrefix);
-  context.append(state_.file_name.data(), static_cast<std::size_t>(state_.file_name_length));
-  context.append(reader_messages::kContextBlock);
-  context.append(state_.block_name.trimmed());
-  context.append(reader_messages::kContextLine);
-  append_integer(context, state_.current_line, 5);
-  write_console_line(sinks_.console, context);
-  std::string line = " ";
-  line.append(message);
-  log_message(sinks_, line);
+  const std::string line_number = format_integer(state_.current_line, 5);
+  write_console_line(sinks_.console,
+                     {reader_messages::kContextPrefix,
+                      {state_.file_name.data(), static_cast<std::size_t>(state_.file_name_length)},
+                      reader_messages::kContextBlock,
+                      state_.block_name.trimmed(),
+                      reader_messages::kContextLine,
+                      line_number});
+  log_message(sinks_, {" ", message});
 }
 
 }  // namespace cifsum

@@ -7,29 +7,43 @@
 namespace cifsum {
 namespace {
 
-// The text and its line end in one write: every write to a stream pays for
-// the stream's checks, and a CIF's messages are many and short. Longer
-// lines (summary records) go in two writes rather than through a copy.
-void write_line(std::ostream& stream, std::string_view text, std::string_view end) {
+// The parts and the line end in one write: every write to a stream pays
+// for the stream's checks, and a CIF's messages are many and short. Longer
+// lines (summary records) go part by part rather than through a copy.
+void write_line(std::ostream& stream, LineParts parts, std::string_view end) {
   constexpr std::size_t kShortLine = 256;
-  if (text.size() + end.size() <= kShortLine) {
+  std::size_t size = end.size();
+  for (const std::string_view part : parts) size += part.size();
+  if (size <= kShortLine) {
     char line[kShortLine];
-    if (!text.empty()) std::memcpy(line, text.data(), text.size());
-    std::memcpy(line + text.size(), end.data(), end.size());
-    stream.write(line, static_cast<std::streamsize>(text.size() + end.size()));
+    std::size_t at = 0;
+    for (const std::string_view part : parts) {
+      if (part.empty()) continue;  // its data may be null
+      std::memcpy(line + at, part.data(), part.size());
+      at += part.size();
+    }
+    std::memcpy(line + at, end.data(), end.size());
+    stream.write(line, static_cast<std::streamsize>(size));
     return;
   }
-  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  for (const std::string_view part : parts)
+    stream.write(part.data(), static_cast<std::streamsize>(part.size()));
   stream.write(end.data(), static_cast<std::streamsize>(end.size()));
 }
 
 }  // namespace
 
 void write_console_line(std::ostream& console, std::string_view text) {
-  write_line(console, text, "\n");
+  write_line(console, {text}, "\n");
 }
 
-void write_file_line(std::ostream& file, std::string_view text) { write_line(file, text, "\r\n"); }
+void write_console_line(std::ostream& console, LineParts parts) {
+  write_line(console, parts, "\n");
+}
+
+void write_file_line(std::ostream& file, std::string_view text) {
+  write_line(file, {text}, "\r\n");
+}
 
 void log_message(const Sinks& sinks, std::string_view text, int length) {
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(std::max(length, 0)));
@@ -39,6 +53,11 @@ void log_message(const Sinks& sinks, std::string_view text, int length) {
 void log_message(const Sinks& sinks, std::string_view text) {
   write_console_line(sinks.console, text);
   write_file_line(sinks.error_log, text);
+}
+
+void log_message(const Sinks& sinks, LineParts parts) {
+  write_line(sinks.console, parts, "\n");
+  write_line(sinks.error_log, parts, "\r\n");
 }
 
 }  // namespace cifsum

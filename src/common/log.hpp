@@ -3,6 +3,7 @@
 // feed; lines of the files the tool writes end in carriage return + line feed.
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
 #include <string_view>
 
@@ -13,12 +14,18 @@ struct Sinks {
   std::ostream& error_log;
 };
 
+// A line given in parts is written as their concatenation, without a string
+// made of them: most lines are a fixed text and a name or a number.
+using LineParts = std::initializer_list<std::string_view>;
+
 void write_console_line(std::ostream& console, std::string_view text);
+void write_console_line(std::ostream& console, LineParts parts);
 void write_file_line(std::ostream& file, std::string_view text);
 
 // The first `length` characters of `text` (trailing blanks included) as one
 // line on the console, then as one line in the error log.
 void log_message(const Sinks& sinks, std::string_view text, int length);
 void log_message(const Sinks& sinks, std::string_view text);
+void log_message(const Sinks& sinks, LineParts parts);
 
 }  // namespace cifsum

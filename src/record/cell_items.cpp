@@ -21,11 +21,9 @@ constexpr std::array<DataName, 6> kCellNames = {
 
 // One blank, the data name in a field of 32, then " not found": 43
 // characters. It is the old name, also when newer names were looked for.
-std::string not_found_line(DataName name) {
-  std::string line = " ";
-  line.append(NameText(old_name_of(name)).view());
-  line.append(record_messages::kNotFound);
-  return line;
+void log_not_found(const Sinks& sinks, DataName name) {
+  const NameText old_name(old_name_of(name));
+  log_message(sinks, {" ", old_name.view(), record_messages::kNotFound});
 }
 
 }  // namespace
@@ -40,7 +38,7 @@ bool RecordBuilder::read_space_group_and_cell_() {
   float uncertainty = 0.0f;  // standard uncertainties are not used
   for (std::size_t i = 0; i < kCellNames.size(); ++i) {
     if (!reader_.get_number_(names_[kCellNames[i]], block.cell[i], uncertainty)) {
-      log_message(sinks_, not_found_line(kCellNames[i]));
+      log_not_found(sinks_, kCellNames[i]);
       return false;
     }
   }
@@ -54,7 +52,7 @@ void RecordBuilder::read_volume_and_z_() {
   float uncertainty = 0.0f;
   block.volume = 0.0f;
   if (!reader_.get_number_(names_[DataName::kCellVolume], block.volume, uncertainty)) {
-    log_message(sinks_, not_found_line(DataName::kCellVolume));
+    log_not_found(sinks_, DataName::kCellVolume);
   }
   if (block.volume == 0.0f) block.volume = cell_volume(block.cell);
   float z = 0.0f;

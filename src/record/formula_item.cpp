@@ -59,8 +59,11 @@ void RecordBuilder::read_formula_() {
   if (count >= 1) {
     if (count > kMaxRecordElements) count = kMaxRecordElements;
     block.element_count = count;
+    // Nine characters a group and a separator: one allocation each.
     std::string shown;
+    shown.reserve(10 * static_cast<std::size_t>(count));
     std::string list = "- ";
+    list.reserve(10 * static_cast<std::size_t>(count) + 4);
     for (int i = 0; i < count; ++i) {
       const auto k = static_cast<std::size_t>(i);
       if (i > 0) shown += ' ';
@@ -76,9 +79,8 @@ void RecordBuilder::read_formula_() {
   }
   if (count < 0 && count >= kFormulaTooManyElements) {
     log_message(sinks_, " ");
-    std::string line(record_messages::kFormulaErrors[static_cast<std::size_t>(-count - 1)]);
-    line.append(block.formula.view());
-    log_message(sinks_, line);
+    log_message(sinks_, {record_messages::kFormulaErrors[static_cast<std::size_t>(-count - 1)],
+                         block.formula.view()});
     if (count == kFormulaSyntaxError) {
       log_message(sinks_, record_messages::kFormulaHint1);
       log_message(sinks_, record_messages::kFormulaHint2);

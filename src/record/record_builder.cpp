@@ -27,9 +27,7 @@ void RecordBuilder::start_cif_(std::string_view cif_name) {
   block.element_list.blank();
   block.site_count = 0;
   log_message(sinks_, "");
-  std::string line(record_messages::kReadingDataFrom);
-  line.append(cif_name);
-  log_message(sinks_, line);
+  log_message(sinks_, {record_messages::kReadingDataFrom, cif_name});
 }
 
 void RecordBuilder::process_cif(std::string_view cif_name, std::string_view number_text) {
@@ -73,9 +71,7 @@ void RecordBuilder::process_blocks_(std::string_view number_text) {
 }
 
 void RecordBuilder::process_block_(std::string_view number_text) {
-  std::string line(record_messages::kUseDataInBlock);
-  line.append(reader_.block_name().trimmed());
-  log_message(sinks_, line);
+  log_message(sinks_, {record_messages::kUseDataInBlock, reader_.block_name().trimmed()});
 
   request_bibliography_();
   build_reference_text_();

@@ -41,5 +41,24 @@ TEST(LogMessage, LinesOfEveryLengthEndOnce) {
   }
 }
 
+// A line in parts is their concatenation, short or long, with empty parts
+// anywhere.
+TEST(LogMessage, LineInPartsIsTheirConcatenation) {
+  for (const std::size_t length : {0, 1, 253, 254, 255, 256, 257, 2600}) {
+    SCOPED_TRACE(length);
+    std::string text(length, 'x');
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+    const std::string_view all(text);
+    const std::string_view head = all.substr(0, length / 2);
+    const std::string_view tail = all.substr(length / 2);
+    std::ostringstream console;
+    std::ostringstream error_log;
+    write_console_line(console, {head, "", tail});
+    log_message(Sinks{console, error_log}, {"", head, tail, ""});
+    EXPECT_EQ(console.str(), text + "\n" + text + "\n");
+    EXPECT_EQ(error_log.str(), text + "\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace cifsum
