@@ -50,10 +50,7 @@ void log_message(const Sinks& sinks, std::string_view text, int length) {
   log_message(sinks, text.substr(0, n));
 }
 
-void log_message(const Sinks& sinks, std::string_view text) {
-  write_console_line(sinks.console, text);
-  write_file_line(sinks.error_log, text);
-}
+void log_message(const Sinks& sinks, std::string_view text) { log_message(sinks, {text}); }
 
 void log_message(const Sinks& sinks, LineParts parts) {
   write_line(sinks.console, parts, "\n");
