@@ -40,13 +40,19 @@ struct SourceResult {
 
 class FileSource {
  public:
-  FileSource() = default;
   virtual ~FileSource() = default;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
 
   // Reads the file at `path` into `sink`.
   virtual SourceResult read(const std::string& path, ByteSink& sink) = 0;
+
+ protected:
+  // A source without state may be copied with what holds it (the reader's
+  // default one is part of the reader); one with state says otherwise.
+  FileSource() = default;
+  FileSource(const FileSource&) = default;
+  FileSource& operator=(const FileSource&) = default;
+  FileSource(FileSource&&) = default;
+  FileSource& operator=(FileSource&&) = default;
 };
 
 }  // namespace cifsum
