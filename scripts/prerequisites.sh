@@ -7,6 +7,11 @@
 cifsum_missing=()
 command -v cmake >/dev/null 2>&1 || cifsum_missing+=(cmake)
 command -v g++ >/dev/null 2>&1 || cifsum_missing+=(g++)
+# libdeflate decompresses .cif.gz files.
+if ! printf '#include <libdeflate.h>\nint main(){libdeflate_free_decompressor(0);}\n' |
+    ${CXX:-g++} -x c++ - -o /dev/null -ldeflate >/dev/null 2>&1; then
+  cifsum_missing+=(libdeflate-dev)
+fi
 if [ "${1:-}" != "--no-tests" ]; then
   if ! printf '#include <gtest/gtest.h>\nint main(){}\n' |
       ${CXX:-g++} -std=c++20 -x c++ - -o /dev/null -lgtest -pthread >/dev/null 2>&1; then

@@ -1,11 +1,6 @@
 // Opening a CIF, fetching its lines and reporting what is wrong with it.
 #include "cif/cif_reader.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -15,34 +10,28 @@
 namespace cifsum {
 namespace {
 
-// Closes the descriptor it holds when it goes.
-class Descriptor {
+// The line store as the place a source reads a file into; the read gate
+// is told the file's size before a byte of it is read.
+class StoreSink final : public ByteSink {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) (void)::close(fd_);
+  StoreSink(LineStore& store, const std::function<void(std::size_t)>& gate)
+      : store_(store), gate_(gate) {}
+  void expect(std::size_t bytes) override {
+    if (gate_) gate_(bytes);
   }
-  [[nodiscard]] int get() const { return fd_; }
+  char* room(std::size_t bytes) override { return store_.room(bytes); }
+  void commit(std::size_t bytes) override { store_.commit(bytes); }
 
  private:
-  int fd_;
+  LineStore& store_;
+  const std::function<void(std::size_t)>& gate_;
 };
-
-// Reads up to `n` bytes into `into`: the count read, 0 at the end of the
-// file, -1 on an error (errno says which).
-long long read_some(int fd, char* into, std::size_t n) {
-  for (;;) {
-    const ssize_t got = ::read(fd, into, n);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
 
 }  // namespace
 
-CifReader::CifReader(Sinks sinks, std::filesystem::path directory, LineHook* hook)
-    : sinks_(sinks), directory_(directory), hook_(hook) {}
+CifReader::CifReader(Sinks sinks, std::filesystem::path directory, LineHook* hook,
+                     FileSource* source)
+    : sinks_(sinks), directory_(directory), hook_(hook), source_(source) {}
 
 void CifReader::reset_for_open_(std::string_view name) {
   state_.column_pointer = kLineWidth;
@@ -61,33 +50,21 @@ void CifReader::reset_for_open_(std::string_view name) {
   store_.clear();
 }
 
+// The file is opened by the name as given, not by the copy of it cut to 80
+// characters that reports show: a path may be longer.
 bool CifReader::open_(std::string_view name) {
   reset_for_open_(name);
-  const std::string trimmed(state_.file_name.trimmed());
-  const std::string path = directory_.of(trimmed);
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw FileError(trimmed, system_reason(errno));
-  }
-  // A file whose size is known is read in one piece, and not asked again
-  // whether it ends there; it may have shrunk since, but is not read past
-  // that size. Others (a pipe, a device) are read in pieces up to their end.
-  struct stat status {};
-  const bool sized =
-      ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-  std::size_t left = sized ? static_cast<std::size_t>(status.st_size) : 0;
-  if (read_gate_) read_gate_(left);
-  for (;;) {
-    const std::size_t want = sized ? left : LineStore::kReadSize;
-    const long long got = read_some(file.get(), store_.room(want), want);
-    if (got < 0) throw FileError(trimmed, system_reason(errno));
-    if (got == 0) break;
-    store_.commit(static_cast<std::size_t>(got));
-    if (sized) {
-      left -= static_cast<std::size_t>(got);
-      if (left == 0) break;
-    }
+  StoreSink sink(store_, read_gate_);
+  FileSource& source = source_ != nullptr ? *source_ : default_source_;
+  const SourceResult result = source.read(directory_.of(name), sink);
+  switch (result.kind) {
+    case SourceResult::Kind::kMissing:
+      return false;
+    case SourceResult::Kind::kFailed:
+      store_.clear();  // nothing of a file that is not read is used
+      throw FileError(std::string(name), result.reason);
+    case SourceResult::Kind::kRead:
+      break;
   }
   store_.finish();
   return true;

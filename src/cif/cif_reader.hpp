@@ -19,8 +19,10 @@
 #include "cif/reader_state.hpp"
 #include "common/directory_path.hpp"
 #include "common/file_error.hpp"
+#include "common/file_source.hpp"
 #include "common/fixed_text.hpp"
 #include "common/log.hpp"
+#include "common/regular_file.hpp"
 
 namespace cifsum {
 
@@ -28,12 +30,16 @@ class CifReader {
  public:
   // Messages go to `sinks`. File names are taken relative to `directory`
   // (the working directory when empty). `hook`, when given, is told of the
-  // lines read and must outlive the reader.
-  explicit CifReader(Sinks sinks, std::filesystem::path directory = {}, LineHook* hook = nullptr);
+  // lines read and must outlive the reader. Files are read through
+  // `source`, which must outlive the reader too; without one, as plain
+  // files (RegularFileSource).
+  explicit CifReader(Sinks sinks, std::filesystem::path directory = {}, LineHook* hook = nullptr,
+                     FileSource* source = nullptr);
 
   // Loads the CIF named `name` into the line store. False, and nothing
-  // else changed, when no such file exists; throws FileError when it exists
-  // but cannot be read.
+  // else changed, when no such file exists; throws FileError, with the
+  // source's reason, when it exists but is not read (not a regular file,
+  // too large, unreadable).
   bool open_(std::string_view name);
   // Loads `bytes` as if they were the content of a CIF named `name`.
   void open_text_(std::string_view name, std::string_view bytes);
@@ -168,6 +174,8 @@ class CifReader {
   Sinks sinks_;
   DirectoryPath directory_;
   LineHook* hook_;
+  FileSource* source_;  // null: default_source_
+  RegularFileSource default_source_;
   std::function<void(std::size_t)> read_gate_;
   bool plain_line_shortcuts_ = true;
   LineStore store_;

@@ -28,8 +28,6 @@ using LineText = FixedText<kLineWidth>;
 
 class LineStore {
  public:
-  // Files of unknown size are read in pieces of this size.
-  static constexpr std::size_t kReadSize = std::size_t{1} << 18;
   // Room for at least `room` more bytes of the file after those read so far.
   char* room(std::size_t room);
   // `n` bytes were read into the room.

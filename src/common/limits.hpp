@@ -15,6 +15,11 @@ inline constexpr int kMaxLoops = 50;           // loops indexed per data block
 inline constexpr int kMaxNamesPerPacket = 20;  // values of a loop packet that are recorded
 inline constexpr int kMaxNameMemo = 20;        // name lookups remembered while a loop is read
 
+// The largest file read, and the most bytes a compressed one may give: a
+// link to a device, a file that is still growing or a gzip bomb cannot
+// take the memory.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;  // 1 GiB
+
 // Tables of the record builder and the formula parser.
 inline constexpr int kMaxSites = 10000;        // atom-site labels read per data block
 inline constexpr int kMaxParsedElements = 30;  // distinct elements returned by the formula parser

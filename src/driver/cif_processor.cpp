@@ -37,7 +37,7 @@ std::string number_text_of(long long number) { return format_integer(number, kNu
 CifProcessor::CifProcessor(const std::filesystem::path& directory, std::ostream* live_console,
                            RecordOptions options)
     : builder_(Sinks{live_console != nullptr ? *live_console : console_, log_}, summary_, directory,
-               options) {}
+               options, &source_) {}
 
 CifOutcome CifProcessor::process(long long number, const NameText& carried_block_name) {
   CifOutcome outcome;
@@ -60,8 +60,8 @@ CifOutcome CifProcessor::process(long long number, const NameText& carried_block
     outcome.failed_file = error.file();
     outcome.failure_reason = error.reason();
   } catch (const std::bad_alloc&) {
-    // A CIF too large for the memory, or one without an end (a link to
-    // /dev/zero), cannot be read: the run ends as for any unreadable file.
+    // A CIF too large for the memory that is left cannot be read: the run
+    // ends as for any unreadable file.
     outcome.kind = CifOutcome::Kind::kUnreadable;
     outcome.failed_file = cif_name;
     outcome.failure_reason = system_reason(ENOMEM);

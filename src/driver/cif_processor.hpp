@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "collect/cif_file_source.hpp"
 #include "driver/cif_outcome.hpp"
 #include "record/record_builder.hpp"
 
@@ -36,6 +37,7 @@ class CifProcessor {
   std::ostringstream console_;
   std::ostringstream summary_;
   std::ostringstream log_;
+  CifFileSource source_;  // what the builder's reader reads files through
   RecordBuilder builder_;
   std::size_t kept_memory_ = static_cast<std::size_t>(-1);
 };

@@ -8,12 +8,12 @@
 namespace cifsum {
 
 RecordBuilder::RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory,
-                             RecordOptions options)
+                             RecordOptions options, FileSource* source)
     : sinks_(sinks),
       summary_(summary),
       directory_(directory),
       capture_(summary, options.aliases),
-      reader_(sinks, std::move(directory), &capture_),
+      reader_(sinks, std::move(directory), &capture_, source),
       names_(options.aliases) {}
 
 // Nothing of one CIF reaches the next: bibliography, captures and their

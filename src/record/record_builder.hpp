@@ -8,6 +8,7 @@
 
 #include "cif/cif_reader.hpp"
 #include "common/directory_path.hpp"
+#include "common/file_source.hpp"
 #include "common/log.hpp"
 #include "record/bibliography_capture.hpp"
 #include "record/record_options.hpp"
@@ -24,9 +25,11 @@ struct RecordCounters {
 class RecordBuilder {
  public:
   // Records go to `summary`, messages to `sinks`; CIF and PDF names are
-  // taken relative to `directory` (the working directory when empty).
+  // taken relative to `directory` (the working directory when empty). CIFs
+  // are read through `source` when it is given (it must outlive the
+  // builder), else as plain files.
   RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory = {},
-                RecordOptions options = {});
+                RecordOptions options = {}, FileSource* source = nullptr);
 
   // Every block of the CIF `cif_name` (e.g. "1234567.cif"), whose number
   // text is `number_text` (7 characters). Throws FileError when the file

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,7 @@ TEST(LineStoreOpen, ExistingFileLoadsMissingFileReturnsFalse) {
 
 // A file is asked for its size and read in one piece, whatever its size
 // against the pieces of 256 KB that a file of unknown size is read in; a
-// device is read to its end. One reader for all, as a run keeps its store.
+// device is refused. One reader for all, as a run keeps its store.
 TEST(LineStoreOpen, FilesOfEverySizeAreReadWhole) {
   TempDir dir;
   std::ostringstream console;
@@ -113,11 +115,91 @@ TEST(LineStoreOpen, FilesOfEverySizeAreReadWhole) {
     EXPECT_EQ(store.line(last / 2 + 1),
               std::string_view(bytes).substr(static_cast<std::size_t>(last / 2) * 10, 9));
   }
+  // A device is not a file to read: it is refused, not read to its end.
   if (std::filesystem::exists("/dev/null")) {
     std::filesystem::create_symlink("/dev/null", dir / "0000002.cif");
-    ASSERT_TRUE(reader.open_("0000002.cif"));
+    try {
+      reader.open_("0000002.cif");
+      ADD_FAILURE() << "a device was read as a CIF";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.reason(), "not a regular file");
+    }
     EXPECT_EQ(reader.store().line_count(), 0);
   }
+}
+
+// Gives what the test says, after putting `bytes` in the sink.
+class ScriptedSource final : public FileSource {
+ public:
+  SourceResult result;
+  std::string bytes;
+  std::vector<std::string> asked;  // the paths read
+
+  SourceResult read(const std::string& path, ByteSink& sink) override {
+    asked.push_back(path);
+    sink.expect(bytes.size());
+    if (!bytes.empty()) std::memcpy(sink.room(bytes.size()), bytes.data(), bytes.size());
+    sink.commit(bytes.size());
+    return result;
+  }
+};
+
+// The reader takes a file's bytes from its source, by the name as given
+// (in the reader's directory), and its read gate is told the size the
+// source gives. A source that fails leaves nothing of what it put in the
+// store, and its reason reaches the caller with the name.
+TEST(LineStoreOpen, FileIsReadThroughTheSourceWhichMayRefuseIt) {
+  struct Case {
+    const char* what;
+    SourceResult result;
+    bool opened;
+    int lines;
+  };
+  const Case cases[] = {
+      {"read", {SourceResult::Kind::kRead, ""}, true, 2},
+      {"missing", {SourceResult::Kind::kMissing, ""}, false, 0},
+      {"refused", {SourceResult::Kind::kFailed, "damaged or truncated gzip stream"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream console;
+    std::ostringstream error_log;
+    ScriptedSource source;
+    source.result = c.result;
+    source.bytes = "data_x\n_a 1\n";
+    CifReader reader(Sinks{console, error_log}, "run", nullptr, &source);
+    std::vector<std::size_t> told;
+    reader.set_read_gate([&told](std::size_t size) { told.push_back(size); });
+    bool opened = false;
+    std::string reason;
+    try {
+      opened = reader.open_("a.cif.gz");
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.file(), "a.cif.gz");
+      reason = e.reason();
+    }
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(reason, c.result.reason);
+    EXPECT_EQ(reader.store().line_count(), c.lines);
+    EXPECT_EQ(source.asked, std::vector<std::string>{"run/a.cif.gz"});
+    EXPECT_EQ(told, std::vector<std::size_t>{source.bytes.size()});
+  }
+}
+
+// Reports show the name cut to 80 characters; the file is opened by all
+// of it.
+TEST(LineStoreOpen, PathLongerThan80CharactersIsOpenedWhole) {
+  TempDir dir;
+  const std::string folder(70, 'd');
+  std::filesystem::create_directory(dir / folder);
+  const std::string name = folder + "/" + std::string(20, 'n') + ".cif";
+  write_file(dir / name, "data_x\n");
+  std::ostringstream console;
+  std::ostringstream error_log;
+  CifReader reader(Sinks{console, error_log}, dir.path());
+  ASSERT_TRUE(reader.open_(name));
+  EXPECT_EQ(reader.store().line(1), "data_x");
+  EXPECT_EQ(reader.state().file_name_length, 80);
 }
 
 TEST_F(LineStoreTest, ReadStopsAtTheEndLineAndLeavesTheBufferAlone) {

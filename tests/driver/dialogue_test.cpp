@@ -213,8 +213,9 @@ const std::string kRecord =
     "90.000\";"
     "\"     1000.00\";\"  2 \";\"P 1\";\"- Cl 1.00 Na 1.00 -\";\"unknown\"\r\n";
 
-// A CIF that exists but cannot be read ends the run with status 1 and the
-// system's reason; the records of the CIFs before it stay in the file.
+// A CIF that exists but cannot be read (here a directory, which is not a
+// regular file) ends the run with status 1 and the reason; the records of
+// the CIFs before it stay in the file.
 TEST(Dialogue, UnreadableCifEndsTheRunKeepingEarlierRecords) {
   TempDir dir;
   write_file(dir / "1234567.cif", kCifWithRecord);
@@ -222,7 +223,7 @@ TEST(Dialogue, UnreadableCifEndsTheRunKeepingEarlierRecords) {
   write_file(dir / "1234569.cif", kCifWithRecord);
   const auto result = run_program(CIFSUM_BINARY, dir.path(), "1234567\n3\n");
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.err.find("1234568.cif: Is a directory"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("1234568.cif: not a regular file"), std::string::npos) << result.err;
   EXPECT_EQ(read_file(dir / "1234567.txt"), kRecord);
 }
 

@@ -2,9 +2,13 @@
 // huge, unterminated or past every limit. Each run must end normally with
 // the records and messages the limits define, and the good CIF after the
 // hostile one must still get its record.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -76,45 +80,56 @@ TEST(HostileInput, RandomBytesWithNulsGiveNoBlock) {
   }
 }
 
-// A directory where a CIF should be: the run stops there with status 1 and a
-// message naming it; the CIF before keeps its record and its messages.
-TEST(HostileInput, DirectoryInPlaceOfACifEndsTheRunKeepingEarlierRecords) {
-  TempDir dir;
-  write_file(dir / "1234567.cif", kGoodCif);
-  std::filesystem::create_directory(dir / "1234568.cif");
-  write_file(dir / "1234569.cif", kGoodCif);
-  const auto result = run_tool(dir, "1234567\n3\n");
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.err.find("cifsum: 1234568.cif: Is a directory"), std::string::npos)
-      << result.err;
-  EXPECT_EQ(read_file(dir / "1234567.txt"), good_record("1234567"));
-  // The reason the run ended closes the error log.
-  EXPECT_EQ(split_log(read_file(dir / "1234567.err")),
-            good_cif_log("1234567") + reading("1234568") +
-                std::vector<std::string>{"cifsum: 1234568.cif: Is a directory"});
-}
-
-// A CIF with no end (here /dev/zero) outgrows the memory: the run ends as
-// for a CIF that cannot be read, with status 1 and a message naming it,
-// instead of aborting on the failed allocation.
-TEST(HostileInput, EndlessCifEndsTheRunWithStatus1) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer ends the process itself when an allocation fails";
-#endif
-  if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero on this system";
-  TempDir dir;
-  write_file(dir / "1234567.cif", kGoodCif);
-  std::filesystem::create_symlink("/dev/zero", dir / "1234568.cif");
-  const std::string limited = "ulimit -v 1000000 && exec timeout " +
-                              std::to_string(kRunLimitSeconds) + " " + shell_quote(CIFSUM_BINARY);
-  const auto result = run_program("sh", dir.path(), "1234567\n2\n", "-c " + shell_quote(limited));
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.err.find("cifsum: 1234568.cif: Cannot allocate memory"), std::string::npos)
-      << result.err;
-  EXPECT_EQ(read_file(dir / "1234567.txt"), good_record("1234567"));
-  EXPECT_EQ(split_log(read_file(dir / "1234567.err")),
-            good_cif_log("1234567") + reading("1234568") +
-                std::vector<std::string>{"cifsum: 1234568.cif: Cannot allocate memory"});
+// What is not a regular file, or is larger than 1 GiB, is not read where
+// a CIF should be: neither a directory, nor a FIFO (which would wait for a
+// writer), nor a device without end, nor a sparse file of 1100 MiB. The
+// run ends there at once with status 1 and the reason, which also closes
+// the error log; the CIF before keeps its record and its messages, and
+// the one after is not read.
+TEST(HostileInput, FileThatIsNotReadInPlaceOfACifEndsTheRunKeepingEarlierRecords) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;  // makes the CIF's place
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a directory", [](const auto& at) { std::filesystem::create_directory(at); },
+       "not a regular file"},
+      {"a FIFO", [](const auto& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a link to a FIFO",
+       [](const auto& at) {
+         const auto fifo = at.parent_path() / "fifo";
+         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+         std::filesystem::create_symlink(fifo, at);
+       },
+       "not a regular file"},
+      {"a link to /dev/zero",
+       [](const auto& at) { std::filesystem::create_symlink("/dev/zero", at); },
+       "not a regular file"},
+      {"a sparse file of 1100 MiB",
+       [](const auto& at) {
+         write_file(at, "data_x\n");
+         std::filesystem::resize_file(at, std::uintmax_t{1100} << 20);
+       },
+       "larger than 1 GiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir / "1234567.cif", kGoodCif);
+    c.make(dir / "1234568.cif");
+    write_file(dir / "1234569.cif", kGoodCif);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = run_tool(dir, "1234567\n3\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const std::string line = std::string("cifsum: 1234568.cif: ") + c.reason;
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, line + "\n");
+    EXPECT_EQ(read_file(dir / "1234567.txt"), good_record("1234567"));
+    EXPECT_EQ(split_log(read_file(dir / "1234567.err")),
+              good_cif_log("1234567") + reading("1234568") + std::vector<std::string>{line});
+  }
 }
 
 // Binary junk, an unclosed quote, a miscounted loop and a text field that

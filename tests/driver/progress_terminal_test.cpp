@@ -12,6 +12,7 @@
 #include <string>
 
 #include "driver/terminal_screen.hpp"
+#include "support/blocked_open.hpp"
 #include "support/temp_dir.hpp"
 
 namespace cifsum {
@@ -114,19 +115,22 @@ TEST(ProgressOnATerminal, StoppedRunLeavesNoProgressLine) {
   for (int i = 0; i < 200; ++i) {
     std::filesystem::create_hard_link(dir / "slow", dir / (std::to_string(1234567 + i) + ".cif"));
   }
-  // Then a FIFO, where the run waits however fast it is. The signal comes
-  // once the first CIF is in the error log, which is after the line has been
-  // drawn for it however slow the machine, and the FIFO is let go until the
-  // run ends.
-  ASSERT_EQ(shell("mkfifo " + shell_quote((dir / "1234767.cif").string())), 0);
-  const std::string tool = shell_quote(CIFSUM_BINARY) + " -y 1234567 201 > console";
+  // Then an empty CIF whose open waits (BlockedOpen) however fast the run
+  // is. The signal comes once the first CIF is in the error log, which is
+  // after the line has been drawn for it however slow the machine, and the
+  // open is let go until the run ends.
+  testing::write_file(dir / "1234767.cif", "");
+  const testing::BlockedOpen blocked(dir.path(), "1234767.cif");
+  const std::string tool =
+      blocked.shell_prefix() + shell_quote(CIFSUM_BINARY) + " -y 1234567 201 > console";
   const std::string session =
       tool +
       " & pid=$!;"
       " while [ ! -s 1234567.err ] && kill -0 $pid 2>/dev/null; do sleep 0.02; done;"
       " kill -TERM $pid;"
-      " while kill -0 $pid 2>/dev/null; do"
-      " dd if=/dev/null of=1234767.cif oflag=nonblock 2>/dev/null; sleep 0.05; done;"
+      " while kill -0 $pid 2>/dev/null; do " +
+      blocked.release_command() +
+      "; sleep 0.05; done;"
       " wait $pid; echo status=$?";
   const std::string command = "cd " + shell_quote(dir.path().string()) +
                               " && timeout 60 script -qec " + shell_quote(session) +

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/blocked_open.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -241,27 +242,26 @@ TEST(RunFaults, ConsoleThatCannotBeWrittenEndsTheRun) {
   EXPECT_GE(expect_whole_cifs(dir.path(), b, "cifsum: standard output: Broken pipe"), 1);
 }
 
-// Three quick CIFs, then a FIFO in place of the fourth, then three more: a
-// run stops at the FIFO, which blocks the reading of it until the test lets
-// it go. However fast the reader, the signal lands at a known place.
+// Three quick CIFs, then an empty fourth whose open waits until the test
+// lets it go (BlockedOpen), then three more: however fast the reader, the
+// signal lands while the run waits there.
 struct BlockedRun {
   static constexpr int kBefore = 3;
   static constexpr int kCount = 7;
   TempDir dir;
   Boundaries b;
-  std::filesystem::path fifo = dir / (std::to_string(kFirst + kBefore) + ".cif");
+  testing::BlockedOpen blocked{dir.path(), std::to_string(kFirst + kBefore) + ".cif"};
   BlockedRun() {
-    // Where the CIFs end in the files: the FIFO reads as an empty CIF.
-    TempDir plain;
-    write_run(plain.path(), kCount);
-    write_file(plain / (std::to_string(kFirst + kBefore) + ".cif"), "");
-    b = boundaries_of(plain.path(), kCount);
     write_run(dir.path(), kCount);
-    std::filesystem::remove(fifo);
-    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    write_file(dir / (std::to_string(kFirst + kBefore) + ".cif"), "");
+    // Where the CIFs end in the files, from runs that do not wait.
+    b = boundaries_of(dir.path(), kCount);
   }
-  // Waits until the CIFs before the FIFO are in the summary file.
-  void wait_for_the_fifo() const {
+  [[nodiscard]] ChildSetup setup(const char* jobs) const {
+    return {dir.path(), operands(kCount, {"-j", jobs}), "", "/dev/null", -1};
+  }
+  // Waits until the CIFs before the blocked one are in the summary file.
+  void wait_for_the_block() const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::error_code error;
     while (
@@ -269,19 +269,18 @@ struct BlockedRun {
         std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // Time to reach the FIFO and wait there.
+    // Time to reach the blocked CIF and wait there.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  // Waits for the child to end, meanwhile opening the FIFO's writing end
-  // (and closing it at once) whenever the run waits to read it. Not at once:
-  // the signal sent just before must have been taken first.
+  // Waits for the child to end, meanwhile letting the open go whenever the
+  // run waits there. Not at once: the signal sent just before must have
+  // been taken first.
   testing::ChildEnd end_of(testing::Child& child) const {
     std::atomic<bool> ended{false};
     std::thread releaser([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       while (!ended.load()) {
-        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) close(writer);
+        blocked.release();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });
@@ -305,10 +304,8 @@ TEST(RunFaults, SignalsStopTheRunBetweenTwoCifs) {
     for (const char* jobs : {"1", "8"}) {
       SCOPED_TRACE(std::string(c.name) + " with " + jobs + " jobs");
       std::filesystem::remove(run.dir / "1234567.txt");
-      testing::Child child(
-          CIFSUM_BINARY,
-          {run.dir.path(), operands(BlockedRun::kCount, {"-j", jobs}), "", "/dev/null", -1});
-      run.wait_for_the_fifo();
+      testing::Child child(CIFSUM_BINARY, run.setup(jobs), run.blocked.environment());
+      run.wait_for_the_block();
       child.send(c.signal);
       const auto end = run.end_of(child);
       EXPECT_EQ(end.signal, 0);
@@ -327,9 +324,8 @@ TEST(RunFaults, SecondSignalEndsTheRunAtOnce) {
   BlockedRun run;
   for (const char* jobs : {"1", "8"}) {
     SCOPED_TRACE(std::string("jobs ") + jobs);
-    testing::Child child(CIFSUM_BINARY, {run.dir.path(), operands(BlockedRun::kCount, {"-j", jobs}),
-                                         "", "/dev/null", -1});
-    run.wait_for_the_fifo();
+    testing::Child child(CIFSUM_BINARY, run.setup(jobs), run.blocked.environment());
+    run.wait_for_the_block();
     child.send(SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     child.send(SIGTERM);

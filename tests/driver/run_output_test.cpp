@@ -21,6 +21,8 @@
 
 #include "driver/batch_driver.hpp"
 #include "driver/run_options_for.hpp"
+#include "support/blocked_open.hpp"
+#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace cifsum {
@@ -150,15 +152,16 @@ std::optional<std::size_t> whole_sections(const std::string& text,
 
 // A run killed with SIGKILL part way keeps exactly the records and messages
 // of the CIFs it finished: three quick ones, then slow ones, each with 600
-// records and a block of two million lines after them, then a FIFO where
-// the run waits, then more slow ones, which workers read ahead meanwhile.
+// records and a block of two million lines after them, then one whose open
+// waits (BlockedOpen), then more slow ones, which workers read ahead
+// meanwhile.
 // The kill comes while the run waits, so that it lands in no write(): the
 // kernel may cut a write short when SIGKILL arrives within it, and no
 // writer can prevent that. With one job, and with eight.
 void expect_killed_run_keeps_whole_cifs(const char* jobs) {
   SCOPED_TRACE(std::string("-j ") + jobs);
   constexpr int kQuick = 3;
-  constexpr int kSlowBefore = 4;  // slow CIFs before the FIFO
+  constexpr int kSlowBefore = 4;  // slow CIFs before the blocked one
   constexpr int kSlowAfter = 16;
   TempDir dir;
   std::vector<std::string> record_sections;
@@ -176,22 +179,27 @@ void expect_killed_run_keeps_whole_cifs(const char* jobs) {
   slow_blocks_log += " Use the data in block tail\r\n No suitable space group information\r\n";
   const auto slow_file = dir / "slow";
   write_file(slow_file, slow);
-  const int fifo_at = kQuick + kSlowBefore;
-  for (int i = kQuick; i <= fifo_at + kSlowAfter; ++i) {
+  const int blocked_at = kQuick + kSlowBefore;
+  const testing::BlockedOpen blocked(dir.path(), std::to_string(1234567 + blocked_at) + ".cif");
+  for (int i = kQuick; i <= blocked_at + kSlowAfter; ++i) {
     const std::string number = std::to_string(1234567 + i);
-    if (i == fifo_at) {
-      ASSERT_EQ(mkfifo((dir / (number + ".cif")).c_str(), 0600), 0);
+    if (i == blocked_at) {
+      write_file(dir / (number + ".cif"), "");
       continue;
     }
     std::filesystem::create_hard_link(slow_file, dir / (number + ".cif"));
-    if (i > fifo_at) continue;  // never written: the run is killed at the FIFO
+    if (i > blocked_at) continue;  // never written: the run is killed while it waits
     std::string records;
     for (int b = 0; b < 600; ++b) records += good_record(number);
     record_sections.push_back(records);
     log_sections.push_back(reading_log(number) + slow_blocks_log);
   }
-  write_file(dir / "answers", "1234567\n" + std::to_string(fifo_at + kSlowAfter + 1) + "\n");
+  write_file(dir / "answers", "1234567\n" + std::to_string(blocked_at + kSlowAfter + 1) + "\n");
 
+  std::vector<std::string> environment = testing::environment_with(blocked.environment());
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
@@ -199,11 +207,11 @@ void expect_killed_run_keeps_whole_cifs(const char* jobs) {
     const int in = open("answers", O_RDONLY);
     const int out = open("/dev/null", O_WRONLY);
     if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-    execl(CIFSUM_BINARY, CIFSUM_BINARY, "-j", jobs, static_cast<char*>(nullptr));
+    execle(CIFSUM_BINARY, CIFSUM_BINARY, "-j", jobs, static_cast<char*>(nullptr), envp.data());
     _exit(127);
   }
 
-  // Kill it once everything before the FIFO is written and it waits there.
+  // Kill it once everything before the blocked CIF is written and it waits there.
   std::size_t before_size = 0;
   for (const std::string& section : record_sections) before_size += section.size();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

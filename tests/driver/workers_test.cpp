@@ -163,7 +163,7 @@ TEST(Workers, GapsAndUnreadableCifsEndTheRunAtTheirPlace) {
   expect_same_for_every_job_count(dir.path(), 1234567, 8, true);
   const RunBytes one = run(dir.path(), 1234567, 8, 1, true);
   EXPECT_EQ(one.status, kExitFileError);
-  EXPECT_EQ(one.diagnostics, "cifsum: 1234571.cif: Is a directory\n");
+  EXPECT_EQ(one.diagnostics, "cifsum: 1234571.cif: not a regular file\n");
 }
 
 // -k over 1000 numbers of which every tenth has a CIF: its 100 records in

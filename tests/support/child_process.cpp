@@ -15,7 +15,8 @@ namespace {
 
 // In the child, before exec: only async-signal-safe calls.
 [[noreturn]] void become(const std::filesystem::path& program, const ChildSetup& setup,
-                         const std::string& input_file, int err_write, std::vector<char*>& argv) {
+                         const std::string& input_file, int err_write, std::vector<char*>& argv,
+                         std::vector<char*>& envp) {
   if (chdir(setup.directory.c_str()) != 0) _exit(127);
   const int in = open(input_file.c_str(), O_RDONLY);
   if (in < 0 || dup2(in, 0) < 0) _exit(127);
@@ -34,13 +35,14 @@ namespace {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execv(program.c_str(), argv.data());
+  execve(program.c_str(), argv.data(), envp.data());
   _exit(127);
 }
 
 }  // namespace
 
-Child::Child(const std::filesystem::path& program, const ChildSetup& setup) {
+Child::Child(const std::filesystem::path& program, const ChildSetup& setup,
+             const std::vector<std::string>& environment_entries) {
   static int counter = 0;
   const std::filesystem::path input_file =
       (std::filesystem::temp_directory_path() /
@@ -51,6 +53,10 @@ Child::Child(const std::filesystem::path& program, const ChildSetup& setup) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = environment_with(environment_entries);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   const std::string input_path = input_file.string();  // no allocation after fork
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe");
@@ -58,7 +64,7 @@ Child::Child(const std::filesystem::path& program, const ChildSetup& setup) {
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
     close(pipe_ends[0]);
-    become(program, setup, input_path, pipe_ends[1], argv);
+    become(program, setup, input_path, pipe_ends[1], argv, envp);
   }
   close(pipe_ends[1]);
   err_ = pipe_ends[0];
@@ -91,6 +97,20 @@ ChildEnd Child::wait() {
   if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
   return end;
+}
+
+std::vector<std::string> environment_with(const std::vector<std::string>& entries) {
+  std::vector<std::string> result;
+  const auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string existing(*entry);
+    bool replaced = false;
+    for (const std::string& added : entries)
+      replaced = replaced || name_of(added) == name_of(existing);
+    if (!replaced) result.push_back(existing);
+  }
+  result.insert(result.end(), entries.begin(), entries.end());
+  return result;
 }
 
 ChildEnd run_child(const std::filesystem::path& program, const ChildSetup& setup) {

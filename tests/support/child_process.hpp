@@ -27,7 +27,10 @@ struct ChildEnd {
 
 class Child {
  public:
-  Child(const std::filesystem::path& program, const ChildSetup& setup);
+  // `environment`: NAME=value entries added to the test's own environment
+  // (see environment_with).
+  Child(const std::filesystem::path& program, const ChildSetup& setup,
+        const std::vector<std::string>& environment = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -42,6 +45,10 @@ class Child {
   bool waited_ = false;
   std::filesystem::path input_file_;
 };
+
+// The test's own environment with `entries` (NAME=value) added, each
+// replacing an entry of the same name.
+std::vector<std::string> environment_with(const std::vector<std::string>& entries);
 
 // Runs the child to its end.
 ChildEnd run_child(const std::filesystem::path& program, const ChildSetup& setup);

@@ -1,0 +1,163 @@
+#include "collect/tree_walk.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "collect/cif_names.hpp"
+#include "common/file_error.hpp"
+#include "common/read_reasons.hpp"
+
+namespace cifsum {
+namespace {
+
+// Closes the directory stream it holds when it goes.
+class DirectoryStream {
+ public:
+  explicit DirectoryStream(DIR* stream) : stream_(stream) {}
+  DirectoryStream(const DirectoryStream&) = delete;
+  DirectoryStream& operator=(const DirectoryStream&) = delete;
+  ~DirectoryStream() {
+    if (stream_ != nullptr) (void)::closedir(stream_);
+  }
+  [[nodiscard]] DIR* get() const { return stream_; }
+
+ private:
+  DIR* stream_;
+};
+
+unsigned char type_of_mode(mode_t mode) {
+  if (S_ISDIR(mode)) return DT_DIR;
+  if (S_ISREG(mode)) return DT_REG;
+  if (S_ISLNK(mode)) return DT_LNK;
+  return DT_UNKNOWN;  // a FIFO, a device, a socket: the same to the walk
+}
+
+std::string joined(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+}  // namespace
+
+bool TreeWalk::descend_(std::string path, bool follow, CollectionItem& item) {
+  // O_NOFOLLOW below the top: a directory that became a link since it was
+  // listed is not entered. O_NONBLOCK, though a directory never waits:
+  // the open of anything else fails on O_DIRECTORY before it is opened.
+  const int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags);
+  DirectoryStream stream(fd >= 0 ? ::fdopendir(fd) : nullptr);
+  if (stream.get() == nullptr) {
+    const int error = errno;
+    if (fd >= 0) (void)::close(fd);
+    item = {std::move(path), system_reason(error)};
+    return false;
+  }
+  Level level;
+  level.path = std::move(path);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream.get());
+    if (entry == nullptr) break;
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    struct stat status {};
+    int error = 0;
+    if (type == DT_UNKNOWN) {  // file systems that do not say
+      if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        type = type_of_mode(status.st_mode);
+      } else {
+        error = errno;
+      }
+    }
+    Kind kind = Kind::kFailed;
+    if (type == DT_DIR) {
+      if (name.front() == '.') continue;
+      kind = Kind::kDirectory;
+    } else if (!is_cif_name(name)) {
+      continue;
+    } else if (error != 0) {
+      kind = Kind::kFailed;
+    } else if (type == DT_REG) {
+      kind = Kind::kFile;
+    } else if (type == DT_LNK) {
+      // What the link leads to; a directory is not followed.
+      if (::fstatat(fd, entry->d_name, &status, 0) != 0) {
+        error = errno;
+      } else if (S_ISDIR(status.st_mode)) {
+        continue;
+      } else {
+        kind = S_ISREG(status.st_mode) ? Kind::kFile : Kind::kNotRegular;
+      }
+    } else {
+      kind = Kind::kNotRegular;
+    }
+    level.entries.push_back(
+        {level.names.size(), static_cast<std::uint16_t>(name.size()), kind, error});
+    level.names.append(name);
+  }
+  if (errno != 0) {
+    item = {std::move(level.path), system_reason(errno)};
+    return false;
+  }
+  // Byte order of the full paths: a directory's name is compared as if it
+  // ended in "/", so "a.cif" comes before the directory "a" ("a/x.cif"),
+  // and the directory "a" before "a0.cif".
+  std::sort(level.entries.begin(), level.entries.end(), [&level](const Entry& a, const Entry& b) {
+    const std::string_view name_a = level.name(a);
+    const std::string_view name_b = level.name(b);
+    const std::size_t shorter = std::min(name_a.size(), name_b.size());
+    const int order = std::memcmp(name_a.data(), name_b.data(), shorter);
+    if (order != 0) return order < 0;
+    // One name begins the other: what follows it decides (-1: nothing).
+    const auto after = [shorter](std::string_view name, const Entry& e) {
+      if (name.size() > shorter) return static_cast<int>(static_cast<unsigned char>(name[shorter]));
+      return e.kind == Kind::kDirectory ? int{'/'} : -1;
+    };
+    return after(name_a, a) < after(name_b, b);
+  });
+  levels_.push_back(std::move(level));
+  return true;
+}
+
+bool TreeWalk::next(CollectionItem& item) {
+  if (!started_) {
+    started_ = true;
+    if (!descend_(top_, true, item)) return true;
+  }
+  while (!levels_.empty()) {
+    Level& level = levels_.back();
+    if (level.next == level.entries.size()) {
+      levels_.pop_back();
+      continue;
+    }
+    const Entry entry = level.entries[level.next++];
+    std::string path = joined(level.path, level.name(entry));
+    switch (entry.kind) {
+      case Kind::kDirectory:
+        if (!descend_(std::move(path), false, item)) return true;
+        break;
+      case Kind::kFile:
+        item = {std::move(path), {}};
+        return true;
+      case Kind::kNotRegular:
+        item = {std::move(path), std::string(read_reasons::kNotRegularFile)};
+        return true;
+      case Kind::kFailed:
+        item = {std::move(path), system_reason(entry.error)};
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace cifsum
