@@ -13,9 +13,10 @@
 #      so does run-examples.sh;
 #   4. as root, in a git clone on a machine without git, check.sh passes;
 #      with git installed the lint lists the same files through git.
-# The user steps come first: later nothing would be missing. Every step's
-# output is kept in a log folder, named at the end with each step's result
-# and time. Needs root, debootstrap and the network; not run by the tests.
+# The user steps come first: later nothing would be missing. Each step
+# needs the ones before it, so the first that fails ends the test. Every
+# step's output is kept in a log folder, named at the end with each step's
+# result and time. Needs root, debootstrap and the network; not run by the tests.
 #   sudo scripts/fresh-machine-test.sh [MIRROR]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
@@ -45,7 +46,11 @@ cleanup() {
 trap cleanup EXIT
 
 results=()
-failures=0
+report() {
+  echo
+  echo "=== fresh-machine-test: results (logs in $logs) ==="
+  printf '%s\n' "${results[@]}"
+}
 # step NAME COMMAND...: runs it with its output in the log; notes the result.
 step() {
   local name=$1 start status
@@ -58,13 +63,15 @@ step() {
   set -e
   cat "$logs/step.log" >>"$logs/all.log"
   local result=pass
-  if [ "$status" != 0 ]; then
-    result="FAIL (status $status)"
-    failures=$((failures + 1))
-    tail -n 30 "$logs/step.log" | sed 's/^/    /'
-  fi
+  [ "$status" = 0 ] || result="FAIL (status $status)"
   results+=("$(printf '%-64s %-18s %5ss' "$name" "$result" $(($(date +%s) - start)))")
   echo "    $result"
+  if [ "$status" != 0 ]; then
+    tail -n 30 "$logs/step.log" | sed 's/^/    /'
+    report
+    echo "the steps after it were not run"
+    exit 1
+  fi
 }
 clean_env=(env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C TERM=dumb)
 as_root() { chroot "$root" "${clean_env[@]}" HOME=/root bash -c "$1"; }
@@ -101,7 +108,7 @@ lint_lists_with() {
 echo "fresh-machine-test: bookworm into $root, logs in $logs"
 [ -z "$(git -C "$source_dir" status --porcelain)" ] || echo "note: uncommitted changes are not tested (HEAD is)"
 step "debootstrap --variant=minbase bookworm" debootstrap --variant=minbase bookworm "$root" "$mirror"
-[ "$failures" = 0 ] || exit 1
+chmod 755 "$root" # mktemp made it the owner's alone: the user needs to enter it
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # As in Debian's official image: no package lists until apt-get update.
 rm -rf "$root"/var/lib/apt/lists/*
@@ -136,9 +143,5 @@ step "root: check.sh (git clone, git not installed)" as_root "cd /root/cifsum-cl
 step "root: lint.sh in the clone without git lists with find" lint_lists_with find
 step "root: apt-get install git" as_root "apt-get install -y -qq git"
 step "root: lint.sh in the clone lists with git, the same counts" lint_lists_with "git ls-files"
-
-echo
-echo "=== fresh-machine-test: results (logs in $logs) ==="
-printf '%s\n' "${results[@]}"
-[ "$failures" = 0 ] && echo "all steps passed" || echo "$failures step(s) failed"
-[ "$failures" = 0 ]
+report
+echo "all steps passed"
