@@ -28,14 +28,18 @@ cifsum_links() { # HEADER LIBRARY: a program including HEADER links with -lLIBRA
 
 # The packages, one a line. To add one, add a line here with its Debian
 # package name, when it is needed, and a probe that fails without it: a
-# command (cifsum_has), a header and library (cifsum_links), or any command.
+# command (cifsum_has), a header and library (cifsum_links), or any command;
+# for a library the build links with, say:
+#   cifsum_need zlib1g-dev build cifsum_links zlib.h z
 cifsum_need cmake build cifsum_has cmake
 cifsum_need g++ build cifsum_has g++
 cifsum_need ninja-build build cifsum_has ninja make # make will do without Ninja
 cifsum_need libgtest-dev tests cifsum_links gtest/gtest.h gtest
 cifsum_need clang-format tests cifsum_has clang-format # scripts/lint.sh
 cifsum_need clang-tidy tests cifsum_has clang-tidy
-cifsum_need dpkg-dev tests cifsum_has dpkg-shlibdeps # the package's Depends line
+# The package test's Depends line: CPack runs dpkg-shlibdeps with file.
+cifsum_need dpkg-dev tests cifsum_has dpkg-shlibdeps
+cifsum_need file tests cifsum_has file
 
 if [ ${#cifsum_missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
