@@ -52,7 +52,7 @@ list_files() {
 }
 mapfile -t cpp_files < <(list_files '*.cpp' '*.hpp' '*.h' '*.c')
 mapfile -t src_files < <(list_files 'src/*.cpp')
-if in_clone; then source="git ls-files"; else source="find, not a git clone"; fi
+if in_clone; then source="git ls-files"; else source="find: no git, or not a git clone"; fi
 echo "=== lint: ${#cpp_files[@]} C++ files, ${#src_files[@]} of them in src/ ($source) ==="
 if [ ${#cpp_files[@]} = 0 ] || [ ${#src_files[@]} = 0 ]; then
   echo "lint: no C++ files found in $(pwd -P): nothing to check" >&2
