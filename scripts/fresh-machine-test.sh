@@ -40,7 +40,7 @@ cleanup() {
   if [ -n "$(mounts_under_root)" ]; then
     echo "fresh-machine-test: $root still has mounts, left in place" >&2
   else
-    rm -rf "$root"
+    rm -rf --one-file-system "$root"
   fi
 }
 trap cleanup EXIT
