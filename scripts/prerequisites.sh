@@ -1,40 +1,64 @@
-# Sourced by the other scripts: makes sure cmake, a C++20 compiler and
-# make or ninja are there, and for the tests GoogleTest, clang-format and
-# clang-tidy. As root it installs what is missing with apt-get;
-# otherwise it says exactly what to install and stops.
+# Sourced by the other scripts: makes sure every tool they use is there.
+# As root it installs what is missing with apt-get; otherwise it prints the
+# exact command to type (with sudo where the machine has it, else su -c;
+# with apt-get update, which a fresh machine's package lists need) and stops.
 # Usage: . scripts/prerequisites.sh [--no-tests]
 
+cifsum_for_tests=1
+[ "${1:-}" = "--no-tests" ] && cifsum_for_tests=0
 cifsum_missing=()
-command -v cmake >/dev/null 2>&1 || cifsum_missing+=(cmake)
-command -v g++ >/dev/null 2>&1 || cifsum_missing+=(g++)
-# libdeflate decompresses .cif.gz files.
-if ! printf '#include <libdeflate.h>\nint main(){libdeflate_free_decompressor(0);}\n' |
-    ${CXX:-g++} -x c++ - -o /dev/null -ldeflate >/dev/null 2>&1; then
-  cifsum_missing+=(libdeflate-dev)
-fi
-if [ "${1:-}" != "--no-tests" ]; then
-  if ! printf '#include <gtest/gtest.h>\nint main(){}\n' |
-      ${CXX:-g++} -std=c++20 -x c++ - -o /dev/null -lgtest -pthread >/dev/null 2>&1; then
-    cifsum_missing+=(libgtest-dev)
-  fi
-  # scripts/lint.sh holds the code to the project's format and checks.
-  command -v clang-format >/dev/null 2>&1 || cifsum_missing+=(clang-format)
-  command -v clang-tidy >/dev/null 2>&1 || cifsum_missing+=(clang-tidy)
-fi
-# Ninja is optional: make is used without it.
-command -v ninja >/dev/null 2>&1 || command -v make >/dev/null 2>&1 || cifsum_missing+=(make)
+
+# need PACKAGE WHEN PROBE...: PACKAGE is missing when PROBE fails. WHEN is
+# "build" (every script) or "tests" (scripts/check.sh and the tests it runs).
+cifsum_need() {
+  local package=$1 when=$2
+  shift 2
+  [ "$when" = tests ] && [ "$cifsum_for_tests" = 0 ] && return 0
+  "$@" >/dev/null 2>&1 || cifsum_missing+=("$package")
+}
+cifsum_has() { # one of the COMMANDs is on the PATH
+  local name
+  for name in "$@"; do command -v "$name" && return 0; done
+  return 1
+}
+cifsum_links() { # HEADER LIBRARY: a program including HEADER links with -lLIBRARY
+  printf '#include <%s>\nint main() {}\n' "$1" |
+    ${CXX:-g++} -std=c++20 -x c++ - -o /dev/null "-l$2" -pthread
+}
+
+# The packages, one a line. To add one, add a line here with its Debian
+# package name, when it is needed, and a probe that fails without it: a
+# command (cifsum_has), a header and library (cifsum_links), or any command;
+# for a library the build links with, say:
+#   cifsum_need zlib1g-dev build cifsum_links zlib.h z
+cifsum_need cmake build cifsum_has cmake
+cifsum_need g++ build cifsum_has g++
+cifsum_need ninja-build build cifsum_has ninja make # make will do without Ninja
+cifsum_need libdeflate-dev build cifsum_links libdeflate.h deflate # .cif.gz files
+cifsum_need libgtest-dev tests cifsum_links gtest/gtest.h gtest
+cifsum_need clang-format tests cifsum_has clang-format # scripts/lint.sh
+cifsum_need clang-tidy tests cifsum_has clang-tidy
+# The package test's Depends line: CPack runs dpkg-shlibdeps with file.
+cifsum_need dpkg-dev tests cifsum_has dpkg-shlibdeps
+cifsum_need file tests cifsum_has file
 
 if [ ${#cifsum_missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
     echo "Installing ${cifsum_missing[*]} with apt-get ..." >&2
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${cifsum_missing[@]}" ninja-build >&2 || {
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2 &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${cifsum_missing[@]}" >&2 || {
         echo "apt-get could not install: ${cifsum_missing[*]}" >&2
         exit 1
       }
   else
     echo "Missing: ${cifsum_missing[*]}" >&2
-    echo "Install them with:  sudo apt-get install ${cifsum_missing[*]} ninja-build" >&2
+    if [ "$(id -u)" = 0 ]; then
+      echo "Install these Debian packages, or what your system names them, and run this again." >&2
+    elif command -v sudo >/dev/null 2>&1; then
+      echo "Install them with:  sudo apt-get update && sudo apt-get install ${cifsum_missing[*]}" >&2
+    else
+      echo "Install them with:  su -c 'apt-get update && apt-get install ${cifsum_missing[*]}'" >&2
+    fi
     exit 1
   fi
 fi

@@ -3,7 +3,8 @@
 # the Debian package with `cpack -G DEB`, unpacks it into a scratch root
 # with `dpkg-deb -x`, and runs both installed binaries on a copy of the
 # examples: their console and both files must equal those of the build
-# tree's binary. Exits 77 (skipped) when cpack or dpkg-deb is missing.
+# tree's binary. A package made without dpkg-shlibdeps has the fixed Depends
+# line and says so. Exits 77 (skipped) when cpack or dpkg-deb is missing.
 # Usage: install_and_package_test.sh BUILD_DIR BUILD_BINARY EXAMPLES_DIR VERSION LICENSE
 set -euo pipefail
 build_dir=$1 build_binary=$2 examples=$3 version=$4 license=$5
@@ -47,16 +48,38 @@ ls "$scratch"/prefix/share/man/man1/cifsum.1* >/dev/null 2>&1 || fail "no manual
 run_examples "$scratch/prefix/bin/cifsum" "$scratch/from-prefix"
 same_run "$scratch/from-prefix" "$scratch/expected" "cmake --install"
 
-# The Debian package.
-(cd "$build_dir" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) ||
-  { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB"; }
-deb=$(ls "$scratch"/package/*.deb)
+# make_package NAME PATH: the Debian package, made by cpack with that PATH
+# (its log in $scratch/NAME.log), is $deb; $depends its Depends line.
+make_package() {
+  local library
+  (cd "$build_dir" && PATH=$2 "$cpack" -G DEB -B "$scratch/$1" >"$scratch/$1.log" 2>&1) ||
+    { cat "$scratch/$1.log" >&2; fail "cpack -G DEB ($1)"; }
+  deb=$(ls "$scratch/$1"/*.deb)
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for library in libc6 libstdc++6 libdeflate0; do
+    [[ "$depends" == *"$library"* ]] || fail "$1: Depends lacks $library: $depends"
+  done
+}
+fixed_depends_note="no dpkg-shlibdeps (package dpkg-dev) or no file (package file)"
+cpack=$(command -v cpack)
+
+# Made where dpkg-shlibdeps or file is not on the PATH, the package keeps the
+# fixed Depends line, and cpack says so.
+make_package fixed-depends /nonexistent
+grep -q "$fixed_depends_note" "$scratch/fixed-depends.log" || fail "a package without dpkg-shlibdeps says nothing"
+
+# The Debian package, made with the machine's tools.
+make_package package "$PATH"
+if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then
+  grep -q "Generating dependency list" "$scratch/package.log" || fail "dpkg-shlibdeps was not run"
+  ! grep -q "$fixed_depends_note" "$scratch/package.log" || fail "the fixed Depends line was used beside dpkg-shlibdeps"
+  how="from dpkg-shlibdeps"
+else
+  grep -q "$fixed_depends_note" "$scratch/package.log" || fail "a package without dpkg-shlibdeps says nothing"
+  how="the fixed line: no dpkg-shlibdeps or file"
+fi
 [ "$(dpkg-deb -f "$deb" Package)" = cifsum ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
-depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libdeflate0; do
-  [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
-done
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no description"
 dpkg-deb -x "$deb" "$scratch/root"
@@ -74,4 +97,4 @@ cmp -s "$scratch/license" "$license" || fail "the copyright file's licence diffe
 run_examples "$scratch/root/usr/bin/cifsum" "$scratch/from-package"
 same_run "$scratch/from-package" "$scratch/expected" "dpkg-deb -x"
 
-echo "installed and packaged cifsum $version ($(basename "$deb"), Depends: $depends) run the examples alike"
+echo "installed and packaged cifsum $version ($(basename "$deb"), Depends: $depends, $how) run the examples alike"
