@@ -79,6 +79,8 @@ CifOutcome CifProcessor::process(long long number, const NameText& carried_block
   outcome.log = take(log_);
   outcome.counts.blocks = builder_.counters().blocks - before.blocks;
   outcome.counts.records_written = builder_.counters().records_written - before.records_written;
+  outcome.counts.blocks_with_newer_names =
+      builder_.counters().blocks_with_newer_names - before.blocks_with_newer_names;
   outcome.carried_block_name_shown = builder_.carried_block_name_shown();
   outcome.found_block = builder_.found_block();
   outcome.block_name = builder_.block_name();

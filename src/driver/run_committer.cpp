@@ -117,6 +117,7 @@ void RunCommitter::commit_missing(const CifOutcome& outcome) {
   try {
     outputs_.append("", line + "\r\n");
     last_written_ = outcome.number;
+    ++missing_;
   } catch (const FileError& error) {
     fail(error.file(), error.reason());
     return;
@@ -137,6 +138,7 @@ bool RunCommitter::commit_read(const CifOutcome& outcome) {
   ++cifs_read_;
   totals_.blocks += outcome.counts.blocks;
   totals_.records_written += outcome.counts.records_written;
+  totals_.blocks_with_newer_names += outcome.counts.blocks_with_newer_names;
   // A CIF without a block hands on the name it was given.
   if (outcome.found_block) carried_block_name_ = outcome.block_name;
   if (observer_ != nullptr) observer_->cif_finished(totals_);
@@ -176,7 +178,21 @@ int RunCommitter::finish_in_order(const std::string& summary_name) {
   if (console_error_ != 0) fail("standard output", system_reason(console_error_));
   if (observer_ != nullptr) observer_->run_finished(cifs_read_, totals_);
   if (failed_) return finish_early();
+  // The dialogue ends with its closing lines alone, as it always has.
+  if (options_.operands) streams_.diagnostics << end_line() << '\n';
   return kExitOk;
+}
+
+std::string RunCommitter::end_line() const {
+  std::string line = "cifsum: " + counted(cifs_read_, "CIF") + " read, " +
+                     counted(totals_.records_written, "record") + ", " + std::to_string(missing_) +
+                     " missing";
+  if (totals_.blocks_with_newer_names > 0) {
+    line += "; " + counted(totals_.blocks_with_newer_names, "block") +
+            (totals_.blocks_with_newer_names == 1 ? " holds" : " hold") +
+            " newer data names: -a reads them";
+  }
+  return line;
 }
 
 std::pair<std::string, int> RunCommitter::early_end(int signal_number) const {

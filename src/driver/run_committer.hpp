@@ -39,8 +39,9 @@ class RunCommitter final : public StuckRunEnd {
   // The block name the next CIF starts with.
   [[nodiscard]] const NameText& carried_block_name() const { return carried_block_name_; }
 
-  // The closing lines after a run that went to its end, or else the reason
-  // it ended, in the error log and on standard error. The exit status.
+  // The closing lines after a run that went to its end, and with operands
+  // the end line on standard error; or else the reason it ended, in the
+  // error log and on standard error. The exit status.
   int finish(const std::string& summary_name);
 
   // From another thread, while the run is stuck: cuts both files back to
@@ -61,6 +62,8 @@ class RunCommitter final : public StuckRunEnd {
   [[nodiscard]] std::pair<std::string, int> early_end(int signal_number) const;
   // The line of a stop, from the numbers alone: safe without the lock.
   [[nodiscard]] std::string stop_line(int signal_number) const;
+  // "cifsum: 4 CIFs read, 3 records, 1 missing", and the hint to -a.
+  [[nodiscard]] std::string end_line() const;
 
   const BatchStreams& streams_;
   RunOutputs& outputs_;
@@ -74,6 +77,7 @@ class RunCommitter final : public StuckRunEnd {
   std::timed_mutex files_lock_;
   NameText carried_block_name_;  // blank at the start of the run
   long long cifs_read_ = 0;
+  long long missing_ = 0;  // missing numbers written
   RecordCounters totals_;
   std::atomic<long long> last_written_{0};  // the last number whose outcome was written, 0 for none
   std::atomic<long long> next_number_{0};   // the number the next outcome is for

@@ -263,16 +263,18 @@ TEST(Dialogue, OperandsGiveTheDialoguesRun) {
     std::string arguments;  // the same run as operands
     std::string operand_input;
     bool summary_exists;
-    std::string prompts;  // what the dialogue shows that the operands do not
+    std::string prompts;   // what the dialogue shows that the operands do not
+    std::string end_line;  // what the operands' run alone ends with, on standard error
   };
   const Case cases[] = {
       {"the examples, the fourth number missing", "1234567\n4\n", "1234567 4", "", false,
-       kFirstPrompt + kCountPrompt},
-      {"a count of 0", "1234567\n0\n", "1234567 0", "", false, kFirstPrompt + kCountPrompt},
+       kFirstPrompt + kCountPrompt, "cifsum: 3 CIFs read, 3 records, 1 missing\n"},
+      {"a count of 0", "1234567\n0\n", "1234567 0", "", false, kFirstPrompt + kCountPrompt,
+       "cifsum: 0 CIFs read, 0 records, 0 missing\n"},
       {"a negative count after --", "1234567\n-5\n", "-- 1234567 -5", "", false,
-       kFirstPrompt + kCountPrompt},
+       kFirstPrompt + kCountPrompt, "cifsum: 0 CIFs read, 0 records, 0 missing\n"},
       {"the overwrite question", "1234567\n2\ny\n", "1234567 2", "y\n", true,
-       kFirstPrompt + kCountPrompt},
+       kFirstPrompt + kCountPrompt, "cifsum: 2 CIFs read, 2 records, 0 missing\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,7 +290,8 @@ TEST(Dialogue, OperandsGiveTheDialoguesRun) {
     const auto operands = run_program(CIFSUM_BINARY, given.path(), c.operand_input, c.arguments);
     EXPECT_EQ(dialogue.exit_status, 0);
     EXPECT_EQ(operands.exit_status, 0);
-    EXPECT_EQ(operands.err, "");
+    EXPECT_EQ(dialogue.err, "");
+    EXPECT_EQ(operands.err, c.end_line);
     ASSERT_EQ(dialogue.out.rfind(c.prompts, 0), 0u) << dialogue.out;
     std::string without_prompts = dialogue.out.substr(c.prompts.size());
     if (c.summary_exists) {
