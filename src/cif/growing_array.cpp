@@ -13,7 +13,7 @@ constexpr std::size_t kLineAlignment = 64;
 
 // Advice to back blocks of 2 MiB and more with huge pages was timed against
 // none on a first run after a pause, as a user reads a large CIF once
-// (bench/huge-pages.sh): it took about three times as long, the kernel
+// (bench/huge-pages.sh): it took three to four times as long, the kernel
 // being slow to find huge pages that have lain free. It is left out;
 // CIFSUM_HUGE_PAGE_ADVICE builds it in, for that benchmark alone.
 #if defined(CIFSUM_HUGE_PAGE_ADVICE) && defined(__linux__) && defined(MADV_HUGEPAGE)
