@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -46,6 +47,20 @@ const std::string kBlock =
     "_journal_name_full 'J. Example Chem.'\n_journal_year 2005\n";
 
 std::string number_of(long long index) { return std::to_string(kFirst + index); }
+
+// A forced end leaves the process with _exit, its threads neither ended nor
+// joined, by design. ThreadSanitizer would report them as leaked, which
+// changes the exit status, and would wait a second at the _exit for them;
+// its options reach the runs started after this.
+void let_threads_go_unjoined() {
+  const char* options = std::getenv("TSAN_OPTIONS");
+  std::string all = options != nullptr ? options : "";
+  for (const std::string option : {"report_thread_leaks=0", "atexit_sleep_ms=0"}) {
+    const std::string name = option.substr(0, option.find('='));
+    if (all.find(name) == std::string::npos) all += (all.empty() ? "" : ":") + option;
+  }
+  setenv("TSAN_OPTIONS", all.c_str(), 1);
+}
 
 // `count` CIFs from kFirst on; CIF i has (i % 3) + 1 blocks, each with a record.
 void write_run(const std::filesystem::path& dir, int count) {
@@ -155,6 +170,7 @@ TimedEnd stop(Child& child, std::optional<Clock::duration> second_after = std::n
 TEST(StuckStop, ReadThatDoesNotReturn) {
   constexpr int kCount = 7;
   constexpr long long kHeld = 3;  // CIFs before the one held
+  let_threads_go_unjoined();
   TempDir dir;
   write_run(dir.path(), kCount);
   const WholeRun whole = whole_run(dir.path(), kCount);
@@ -240,6 +256,7 @@ class UnreadPipe {
 // error log back without it and gives the reason on standard error only.
 TEST(StuckStop, WriteThatDoesNotReturn) {
   constexpr int kCount = 1500;  // far more than a pipe holds, of console and of records
+  let_threads_go_unjoined();
   TempDir reference;
   write_run(reference.path(), kCount);
   const WholeRun whole = whole_run(reference.path(), kCount);
