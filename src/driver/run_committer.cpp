@@ -242,7 +242,8 @@ void RunCommitter::end_stuck_run(int signal_number) noexcept {
     write_line_to(streams_.diagnostics_descriptor, stop_line(signal_number));
     ::_exit(128 + signal_number);
   }
-  if (ended_) ::_exit(end_status_);  // only the way out after the end was stuck
+  // The run wrote its end already; what did not return is the way out after it.
+  if (ended_) ::_exit(end_status_);
   // The files stand at the end of the last whole CIF: whatever the run was
   // doing, it had not begun to write the next.
   const auto [line, status] = early_end(signal_number);
