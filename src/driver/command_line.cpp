@@ -147,7 +147,7 @@ std::string help_text() {
          "  --                     ends the options\n"
          "\n"
          "With FIRST COUNT the run ends with one line on standard error, such as\n"
-         "cifsum: 4 CIFs read, 3 records, 1 missing (missing: numbers without a CIF).\n"
+         "cifsum: 3 CIFs read, 3 records, 1 missing (missing: numbers without a CIF).\n"
          "\n"
          "SIGINT, SIGTERM or SIGHUP stops the run between two CIFs; when a read or a write\n"
          "does not return (a FIFO, a network file system that does not answer), within\n"
