@@ -73,3 +73,22 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 spread() { printf '%s\n' "$@" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo " .. " hi }'; }
 # seconds NS...: nanoseconds as seconds with three decimals
 seconds() { for ns in "$@"; do awk -v ns="$ns" 'BEGIN { printf "%.3f\n", ns / 1e9 }'; done; }
+
+# bench_memory_bound PEAK_KB DIR: cifsum's peak resident memory against
+# the bound it is held to: the largest CIF of DIR and its index (8 bytes a
+# line and 1 bit a byte), and 8 MiB besides. Prints the figures and
+# "within" or "over".
+bench_memory_bound() {
+  local peak=$1 dir=$2 largest size lines bound verdict
+  largest=$(find -L "$dir" -maxdepth 1 -name '*.cif' -type f -printf '%s %p\n' |
+    sort -n | tail -n 1 | cut -d' ' -f2-)
+  [ -n "$largest" ] || { echo "peak $peak KB; no CIF in $dir"; return; }
+  size=$(stat -L -c %s "$largest")
+  lines=$(awk 'END { print NR }' "$largest")
+  bound=$(((size + 8 * lines + (size + 7) / 8 + 8 * 1024 * 1024 + 1023) / 1024))
+  case "$peak" in
+    '' | *[!0-9]*) verdict="not measured" ;;
+    *) if [ "$peak" -le "$bound" ]; then verdict=within; else verdict=over; fi ;;
+  esac
+  echo "peak $peak KB against the bound of $bound KB (largest CIF $size bytes, $lines lines; +8 bytes a line, +1 bit a byte, +8 MiB): $verdict"
+}

@@ -13,8 +13,11 @@
 # /dev/null, read_floor and read_floor --with-outputs, one after the other,
 # pinned to core N (0 by default) with taskset. Prints the median and spread
 # (min .. max) of each program's time, CIFs and MB per second, peak resident
-# memory, and the per-round ratios cifsum/cat, cifsum/floor, cat/floor and
-# cifsum/floor+outputs with their medians and spreads. ARGS are put on cifsum's command line before the dialogue.
+# memory against its bound (the largest CIF, 8 bytes a line and a bit a byte
+# of it, and 8 MiB: "within" or "over"), and the per-round ratios
+# cifsum/cat, cifsum/floor, cat/floor and cifsum/floor+outputs with their
+# medians and spreads. ARGS are put on cifsum's command line before the
+# dialogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
@@ -107,7 +110,7 @@ report_times cifsum "${cifsum_ns[@]}"
 report_times cat "${cat_ns[@]}"
 report_times floor "${floor_ns[@]}"
 report_times floor+outputs "${floor_out_ns[@]}"
-echo "peak resident memory of cifsum: $peak_kb KB"
+echo "memory of cifsum: $(bench_memory_bound "$peak_kb" "$run")"
 ratios cifsum/cat "${by_cat[@]}"
 ratios cifsum/floor "${by_floor[@]}"
 ratios cat/floor "${cat_by_floor[@]}"

@@ -11,7 +11,9 @@
 # cost per CIF, the time of a run of one CIF (the start of the process), the
 # per-round ratio of the cost per CIF at 1000 and 10000 CIFs to that at
 # 40000 (the start taken out), the per-round ratio cifsum/cat for the large CIFs,
-# and cifsum's peak resident memory from /usr/bin/time -f %M.
+# and cifsum's peak resident memory from /usr/bin/time -f %M against its
+# bound (the largest CIF, 8 bytes a line and a bit a byte of it, and 8 MiB:
+# "within" or "over").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/lib.sh
@@ -77,9 +79,10 @@ echo "a run of one CIF (the start of the process): median $(seconds "$(median "$
 for count in "${counts[@]}"; do
   read -ra times <<<"${ns[$count]}"
   m=$(median "${times[@]}")
-  awk -v ns="$m" -v n="$count" -v spread="$(spread $(seconds "${times[@]}"))" -v peak="$(peak_of "$work/run$count" 3000001 "$count")" 'BEGIN {
+  awk -v ns="$m" -v n="$count" -v spread="$(spread $(seconds "${times[@]}"))" 'BEGIN {
     s = ns / 1e9
-    printf "%d CIFs: median %.3f s (%s), %.0f CIFs/s, %.1f us per CIF, peak %s KB\n", n, s, spread, n / s, ns / n / 1e3, peak }'
+    printf "%d CIFs: median %.3f s (%s), %.0f CIFs/s, %.1f us per CIF\n", n, s, spread, n / s, ns / n / 1e3 }'
+  echo "  memory: $(bench_memory_bound "$(peak_of "$work/run$count" 3000001 "$count")" "$work/run$count")"
 done
 for count in "${smaller[@]}"; do
   read -ra r <<<"${by_largest[$count]}"
@@ -99,7 +102,8 @@ for lines in 500000 1000000; do
     cifsum_ns+=($((t1 - t0))) cat_ns+=($((t2 - t1)))
     ratios+=("$(ratio $((t1 - t0)) $((t2 - t1)))")
   done
-  echo "one CIF of $lines lines ($(wc -c <"$dir/1234567.cif") bytes), peak $(peak_of "$dir" 1234567 1) KB:"
+  echo "one CIF of $lines lines ($(wc -c <"$dir/1234567.cif") bytes):"
+  echo "  memory: $(bench_memory_bound "$(peak_of "$dir" 1234567 1)" "$dir")"
   echo "  cifsum median $(seconds "$(median "${cifsum_ns[@]}")") s ($(spread $(seconds "${cifsum_ns[@]}"))), cat median $(seconds "$(median "${cat_ns[@]}")") s ($(spread $(seconds "${cat_ns[@]}")))"
   echo "  ratio cifsum/cat per round: ${ratios[*]}; median $(median "${ratios[@]}") (spread $(spread "${ratios[@]}"))"
   rm -rf "$dir"

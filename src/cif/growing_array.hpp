@@ -13,8 +13,6 @@ namespace cifsum {
 namespace detail {
 
 // `bytes` of storage, at least 64-byte aligned; throws std::bad_alloc.
-// Blocks of 2 MiB and more are asked to be backed by huge pages: a CIF of
-// 80 MB then faults in 40 pages instead of 20000.
 void* allocate_storage(std::size_t bytes);
 
 struct StorageRelease {

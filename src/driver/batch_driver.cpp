@@ -21,10 +21,11 @@ namespace {
 constexpr long long kCifsAheadPerJob = 16;
 constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
 
-// One thread: each CIF is read, then written, its console lines as they come.
-void run_in_order(const BatchStreams& streams, const RunOptions& options, const RunRequest& run,
-                  RunCommitter& committer, RunObserver* observer) {
-  CifProcessor processor(options.directory, &streams.console, RecordOptions{options.aliases});
+// One thread: each CIF is read, then written.
+void run_in_order(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
+                  RunObserver* observer, const ReadGate& read_gate) {
+  CifProcessor processor(options.directory, RecordOptions{options.aliases});
+  if (read_gate) processor.set_read_gate(read_gate);
   long long number = run.first;
   for (long long i = 1; i <= run.count; ++i, ++number) {
     if (committer.stop_requested()) return;
@@ -37,12 +38,13 @@ void run_in_order(const BatchStreams& streams, const RunOptions& options, const 
 // False, with nothing done, when the system starts no worker thread: the
 // run is then made in this one.
 bool run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
-                     RunObserver* observer) {
+                     RunObserver* observer, const ReadGate& read_gate) {
   const ReadAhead limits{options.jobs, kCifsAheadPerJob * options.jobs, kHeldBytes};
   const RecordOptions record_options{options.aliases};
   // The sink runs on the workers, one at a time: what it touches is
   // touched by no other thread meanwhile.
-  CifProcessor rereader(options.directory, nullptr, record_options);
+  CifProcessor rereader(options.directory, record_options);
+  if (read_gate) rereader.set_read_gate(read_gate);
   long long i = 0;
   const OutcomeSink sink = [&](CifOutcome& outcome) {
     ++i;
@@ -57,13 +59,38 @@ bool run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommit
   };
   std::optional<ParallelReader> started;
   try {
-    started.emplace(options.directory, run.first, run.count, limits, sink, record_options);
+    started.emplace(options.directory, run.first, run.count, limits, sink, record_options,
+                    read_gate);
   } catch (const std::system_error&) {
     return false;
   }
   started->wait([&committer] { return committer.stop_requested(); });
   return true;
 }
+
+// From the start of the CIFs to the end of the run, a run that has not
+// stopped in time after a signal is ended through the committer (see
+// StopRequest).
+class ArmedStop {
+ public:
+  ArmedStop(StopRequest* stop, RunCommitter& committer) : stop_(stop) {
+    if (stop_ != nullptr) stop_->arm(committer);
+  }
+  ~ArmedStop() {
+    if (stop_ != nullptr) stop_->run_over(status_);
+  }
+  ArmedStop(const ArmedStop&) = delete;
+  ArmedStop& operator=(const ArmedStop&) = delete;
+
+  int over(int status) {
+    status_ = status;
+    return status;
+  }
+
+ private:
+  StopRequest* stop_;
+  int status_ = kExitFileError;  // unless the run came to its end
+};
 
 int report(const BatchStreams& streams, bool prompted, const std::string& line, int status) {
   streams.console.flush();
@@ -74,7 +101,7 @@ int report(const BatchStreams& streams, bool prompted, const std::string& line, 
 }  // namespace
 
 int run_batch(const BatchStreams& streams, const RunOptions& options, RunObserver* observer,
-              StopRequest* stop) {
+              StopRequest* stop, const ReadGate& read_gate) {
   const DialogueResult asked =
       options.operands ? run_of_operands(*options.operands) : ask_for_run(streams);
   if (!asked.run) return asked.exit_status;
@@ -83,14 +110,14 @@ int run_batch(const BatchStreams& streams, const RunOptions& options, RunObserve
   if (const auto declined = confirm_overwrite(streams, options, run, prompted)) return *declined;
   try {
     RunOutputs outputs(options.directory, run.summary_name(), run.error_log_name());
-    if (stop != nullptr) stop->arm();
-    if (observer != nullptr) observer->run_started(run.count);
     RunCommitter committer(streams, outputs, options, observer, stop, run.first);
+    ArmedStop armed(stop, committer);
+    if (observer != nullptr) observer->run_started(run.count);
     if (options.jobs <= 1 || run.count <= 1 ||
-        !run_in_parallel(options, run, committer, observer)) {
-      run_in_order(streams, options, run, committer, observer);
+        !run_in_parallel(options, run, committer, observer, read_gate)) {
+      run_in_order(options, run, committer, observer, read_gate);
     }
-    return committer.finish(run.summary_name());
+    return armed.over(committer.finish(run.summary_name()));
   } catch (const FileError& error) {
     return report(streams, prompted, error.file() + ": " + error.reason(), kExitFileError);
   }

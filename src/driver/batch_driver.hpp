@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "driver/cif_processor.hpp"
 #include "driver/descriptor_buffer.hpp"
 #include "driver/run_options.hpp"
 #include "driver/stop_request.hpp"
@@ -48,12 +49,18 @@ struct BatchStreams {
   // knows the reason a write failed. Without it, a console that fails is
   // reported with the reason errno gives at the time.
   const DescriptorBuffer* console_output = nullptr;
+  // Standard error's file descriptor, for the line of a stop that another
+  // thread has to force (StuckRunEnd); -1 when there is none.
+  int diagnostics_descriptor = -1;
 };
 
 // The whole run in `options.directory`: the dialogue (or the operands), the
 // CIFs and the closing lines. `stop`, when given, is armed once the run has
-// begun and looked at between CIFs. Returns the exit status.
+// begun and looked at between CIFs. `read_gate`, when given, is asked
+// before each CIF is read (a seam for tests of reads that do not return).
+// Returns the exit status.
 int run_batch(const BatchStreams& streams, const RunOptions& options,
-              RunObserver* observer = nullptr, StopRequest* stop = nullptr);
+              RunObserver* observer = nullptr, StopRequest* stop = nullptr,
+              const ReadGate& read_gate = {});
 
 }  // namespace cifsum

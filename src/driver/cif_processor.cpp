@@ -19,7 +19,7 @@ constexpr int kNumberWidth = 7;
 // A stream that held text is given fresh storage of that size (256 bytes at
 // least, 64 KiB at most): the next CIF's text, mostly of much the same size,
 // is then written without the storage growing by doubling, a copy each time.
-// One that held nothing (the console, when it goes out live) gets none.
+// One that held nothing gets none.
 std::string take(std::ostringstream& stream) {
   std::string held = std::move(stream).str();
   if (held.empty()) return held;
@@ -34,10 +34,18 @@ std::string take(std::ostringstream& stream) {
 
 std::string number_text_of(long long number) { return format_integer(number, kNumberWidth); }
 
-CifProcessor::CifProcessor(const std::filesystem::path& directory, std::ostream* live_console,
-                           RecordOptions options)
-    : builder_(Sinks{live_console != nullptr ? *live_console : console_, log_}, summary_, directory,
-               options, &source_) {}
+CifProcessor::CifProcessor(const std::filesystem::path& directory, RecordOptions options)
+    : builder_(Sinks{console_, log_}, summary_, directory, options,
+               &source_) {}
+
+void CifProcessor::set_read_gate(ReadGate gate) {
+  read_gate_ = std::move(gate);
+  if (!read_gate_) {
+    builder_.set_read_gate(nullptr);
+    return;
+  }
+  builder_.set_read_gate([this](std::size_t size) { read_gate_(number_, size); });
+}
 
 CifOutcome CifProcessor::process(long long number, const NameText& carried_block_name) {
   CifOutcome outcome;
@@ -48,6 +56,7 @@ CifOutcome CifProcessor::process(long long number, const NameText& carried_block
   if (number > kLastNumber) return outcome;
   const std::string number_text = number_text_of(number);
   const std::string cif_name = number_text + ".cif";
+  number_ = number;
   builder_.carry_block_name(carried_block_name);
   const RecordCounters before = builder_.counters();
   try {
@@ -71,6 +80,8 @@ CifOutcome CifProcessor::process(long long number, const NameText& carried_block
   outcome.log = take(log_);
   outcome.counts.blocks = builder_.counters().blocks - before.blocks;
   outcome.counts.records_written = builder_.counters().records_written - before.records_written;
+  outcome.counts.blocks_with_newer_names =
+      builder_.counters().blocks_with_newer_names - before.blocks_with_newer_names;
   outcome.carried_block_name_shown = builder_.carried_block_name_shown();
   outcome.found_block = builder_.found_block();
   outcome.block_name = builder_.block_name();

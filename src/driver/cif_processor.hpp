@@ -1,11 +1,12 @@
-// Reads and summarises numbered CIFs one at a time, each into a CifOutcome.
-// Every worker of a run has one of its own.
+// Reads and summarises numbered CIFs one at a time, each into a CifOutcome
+// that holds everything the CIF writes, console lines included: whoever
+// writes them writes them whole, in turn. Every worker of a run has one of
+// its own.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <sstream>
 
 #include "collect/cif_file_source.hpp"
@@ -14,21 +15,22 @@
 
 namespace cifsum {
 
+// Told the number and the size of each CIF before it is read, in the thread
+// that reads it, and may make it wait (CifReader::set_read_gate).
+using ReadGate = std::function<void(long long number, std::size_t size)>;
+
 class CifProcessor {
  public:
-  // CIFs are looked for in `directory`. Console lines go to `live_console`
-  // as they come, or are held in the outcome when it is null.
-  CifProcessor(const std::filesystem::path& directory, std::ostream* live_console,
-               RecordOptions options);
+  // CIFs are looked for in `directory`.
+  CifProcessor(const std::filesystem::path& directory, RecordOptions options);
+  CifProcessor(const CifProcessor&) = delete;
+  CifProcessor& operator=(const CifProcessor&) = delete;
 
   // Reads the CIF numbered `number`, which starts with the block name
   // `carried_block_name` (that of the CIF before).
   CifOutcome process(long long number, const NameText& carried_block_name);
 
-  // Told the size of each CIF before it is read, and may make it wait.
-  void set_read_gate(std::function<void(std::size_t)> gate) {
-    builder_.set_read_gate(std::move(gate));
-  }
+  void set_read_gate(ReadGate gate);
 
   // Memory for a CIF larger than `bytes` is given back once it is done.
   void keep_memory_up_to(std::size_t bytes) { kept_memory_ = bytes; }
@@ -39,6 +41,8 @@ class CifProcessor {
   std::ostringstream log_;
   CifFileSource source_;  // what the builder's reader reads files through
   RecordBuilder builder_;
+  ReadGate read_gate_;
+  long long number_ = 0;  // of the CIF being read, for the gate
   std::size_t kept_memory_ = static_cast<std::size_t>(-1);
 };
 

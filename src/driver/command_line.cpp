@@ -146,6 +146,13 @@ std::string help_text() {
          "  -V, --version          the version and the licence\n"
          "  --                     ends the options\n"
          "\n"
+         "With FIRST COUNT the run ends with one line on standard error, such as\n"
+         "cifsum: 3 CIFs read, 3 records, 1 missing (missing: numbers without a CIF).\n"
+         "\n"
+         "SIGINT, SIGTERM or SIGHUP stops the run between two CIFs; when a read or a write\n"
+         "does not return (a FIFO, a network file system that does not answer), within\n"
+         "2 seconds all the same. Either way both files keep whole CIFs.\n"
+         "\n"
          "Exit status: 0 done (also when the dialogue declines), 1 a file or the console\n"
          "could not be opened, read or written, 2 bad arguments or replies, 128+N stopped by\n"
          "signal N (SIGINT 130, SIGTERM 143, SIGHUP 129). See cifsum(1).\n";

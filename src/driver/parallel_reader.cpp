@@ -15,13 +15,15 @@ constexpr std::chrono::milliseconds kPollInterval{20};
 }  // namespace
 
 ParallelReader::ParallelReader(std::filesystem::path directory, long long first, long long count,
-                               ReadAhead limits, OutcomeSink sink, RecordOptions options)
+                               ReadAhead limits, OutcomeSink sink, RecordOptions options,
+                               ReadGate gate)
     : directory_(std::move(directory)),
       first_(first),
       count_(count),
       limits_(limits),
       sink_(std::move(sink)),
-      options_(options) {
+      options_(options),
+      gate_(std::move(gate)) {
   limits_.window = std::max(1LL, limits_.window);
   ready_.resize(static_cast<std::size_t>(limits_.window));
   workers_.reserve(static_cast<std::size_t>(limits_.jobs));
@@ -97,7 +99,7 @@ void ParallelReader::wake_workers(std::unique_lock<std::mutex>& lock, bool windo
 }
 
 void ParallelReader::work() {
-  CifProcessor processor(directory_, nullptr, options_);
+  CifProcessor processor(directory_, options_);
   // A worker keeps the memory of CIFs up to its share of the budget, and
   // gives back that of larger ones.
   processor.keep_memory_up_to(limits_.byte_budget / static_cast<std::size_t>(limits_.jobs));
@@ -106,7 +108,8 @@ void ParallelReader::work() {
   std::size_t bytes = 0;  // of the CIF at hand, once it is open
   // The size of a CIF is known once it is open, and its bytes are held from
   // then on: it is read when they fit the budget, or it is next in line.
-  processor.set_read_gate([&](std::size_t size) {
+  processor.set_read_gate([&](long long number, std::size_t size) {
+    if (gate_) gate_(number, size);  // without the lock: it may wait
     std::unique_lock gate_lock(mutex_);
     reserve_bytes(gate_lock, index, size);
     bytes = size;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "driver/cif_outcome.hpp"
+#include "driver/cif_processor.hpp"
 #include "record/record_options.hpp"
 
 namespace cifsum {
@@ -38,9 +39,11 @@ using OutcomeSink = std::function<bool(CifOutcome&)>;
 class ParallelReader {
  public:
   // The workers start at once and hand each outcome to `sink`, which must
-  // stay valid until the reader is gone.
+  // stay valid until the reader is gone. `gate`, when given, is asked
+  // before each CIF is read, as CifProcessor::set_read_gate says.
   ParallelReader(std::filesystem::path directory, long long first, long long count,
-                 ReadAhead limits, OutcomeSink sink, RecordOptions options = {});
+                 ReadAhead limits, OutcomeSink sink, RecordOptions options = {},
+                 ReadGate gate = {});
   // Stops the workers: each finishes the CIF it holds, and all are joined.
   ~ParallelReader();
   ParallelReader(const ParallelReader&) = delete;
@@ -85,6 +88,7 @@ class ParallelReader {
   ReadAhead limits_;
   OutcomeSink sink_;
   RecordOptions options_;
+  ReadGate gate_;
 
   std::mutex mutex_;
   std::condition_variable window_open_;  // a worker may take a number

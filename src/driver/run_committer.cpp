@@ -1,14 +1,45 @@
 #include "driver/run_committer.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 
 #include "common/file_error.hpp"
 #include "common/text.hpp"
 #include "driver/cif_processor.hpp"
 #include "driver/driver_messages.hpp"
+#include "driver/progress_display.hpp"
 #include "driver/signal_watcher.hpp"
 
 namespace cifsum {
+namespace {
+
+// How long a forced end waits for a write in progress: one that takes
+// longer does not return. With kStopGrace, well within 2 seconds.
+constexpr std::chrono::milliseconds kWaitForWrite{200};
+
+// `line` and a line feed on `descriptor`, as one write where it can. On a
+// terminal the progress line, which another thread may have left there, is
+// blanked first.
+void write_line_to(int descriptor, std::string_view line) noexcept {
+  if (descriptor < 0) return;
+  std::string text;
+  if (::isatty(descriptor) != 0) {
+    text = "\r" + std::string(ProgressDisplay::kMaxWidth, ' ') + "\r";
+  }
+  text.append(line);
+  text.push_back('\n');
+  std::string_view left = text;
+  while (!left.empty()) {
+    const ssize_t n = ::write(descriptor, left.data(), left.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    left.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
 
 RunCommitter::RunCommitter(const BatchStreams& streams, RunOutputs& outputs,
                            const RunOptions& options, RunObserver* observer,
@@ -47,17 +78,22 @@ void RunCommitter::fail(std::string file, std::string reason) {
   failure_reason_ = std::move(reason);
 }
 
+// The console is written first, then, under the files' lock, the files: a
+// console that does not take its text (a pipe nobody reads) leaves the
+// files free for a forced end.
 bool RunCommitter::commit(const CifOutcome& outcome) {
   if (stop_requested()) return false;
+  const std::lock_guard console(console_lock_);
   next_number_ = outcome.number;
   switch (outcome.kind) {
     case CifOutcome::Kind::kMissing:
       commit_missing(outcome);
       // Past 9999999 there is no next number to try.
       return !failed_ && options_.keep_going && outcome.number < kLastNumber;
-    case CifOutcome::Kind::kUnreadable:
+    case CifOutcome::Kind::kUnreadable: {
       // What the CIF wrote before it failed (its opening lines), then the end.
       write_console(outcome.console);
+      const std::lock_guard files(files_lock_);
       try {
         outputs_.append(outcome.summary, outcome.log);
       } catch (const FileError& error) {
@@ -65,6 +101,7 @@ bool RunCommitter::commit(const CifOutcome& outcome) {
       }
       fail(outcome.failed_file, outcome.failure_reason);
       return false;
+    }
     case CifOutcome::Kind::kRead:
       return commit_read(outcome);
   }
@@ -76,9 +113,11 @@ void RunCommitter::commit_missing(const CifOutcome& outcome) {
   line.append(outcome.number > kLastNumber ? "*******" : number_text_of(outcome.number));
   line.append(driver_messages::kDoesNotExist);
   write_console(line + "\n");
+  const std::lock_guard files(files_lock_);
   try {
     outputs_.append("", line + "\r\n");
     last_written_ = outcome.number;
+    ++missing_;
   } catch (const FileError& error) {
     fail(error.file(), error.reason());
     return;
@@ -88,6 +127,7 @@ void RunCommitter::commit_missing(const CifOutcome& outcome) {
 
 bool RunCommitter::commit_read(const CifOutcome& outcome) {
   write_console(outcome.console);
+  const std::lock_guard files(files_lock_);
   try {
     outputs_.append(outcome.summary, outcome.log);
   } catch (const FileError& error) {
@@ -98,6 +138,7 @@ bool RunCommitter::commit_read(const CifOutcome& outcome) {
   ++cifs_read_;
   totals_.blocks += outcome.counts.blocks;
   totals_.records_written += outcome.counts.records_written;
+  totals_.blocks_with_newer_names += outcome.counts.blocks_with_newer_names;
   // A CIF without a block hands on the name it was given.
   if (outcome.found_block) carried_block_name_ = outcome.block_name;
   if (observer_ != nullptr) observer_->cif_finished(totals_);
@@ -109,6 +150,14 @@ bool RunCommitter::commit_read(const CifOutcome& outcome) {
 }
 
 int RunCommitter::finish(const std::string& summary_name) {
+  const std::lock_guard console(console_lock_);
+  const std::lock_guard files(files_lock_);
+  end_status_ = finish_in_order(summary_name);
+  ended_ = true;
+  return end_status_;
+}
+
+int RunCommitter::finish_in_order(const std::string& summary_name) {
   if (failed_ || stop_requested()) return finish_early();
   std::string closing_name = summary_name + " ";
   upper_case(closing_name.data(), static_cast<int>(closing_name.size()));
@@ -129,27 +178,44 @@ int RunCommitter::finish(const std::string& summary_name) {
   if (console_error_ != 0) fail("standard output", system_reason(console_error_));
   if (observer_ != nullptr) observer_->run_finished(cifs_read_, totals_);
   if (failed_) return finish_early();
+  // The dialogue ends with its closing lines alone, as it always has.
+  if (options_.operands) streams_.diagnostics << end_line() << '\n';
   return kExitOk;
+}
+
+std::string RunCommitter::end_line() const {
+  std::string line = "cifsum: " + counted(cifs_read_, "CIF") + " read, " +
+                     counted(totals_.records_written, "record") + ", " + std::to_string(missing_) +
+                     " missing";
+  if (totals_.blocks_with_newer_names > 0) {
+    line += "; " + counted(totals_.blocks_with_newer_names, "block") +
+            (totals_.blocks_with_newer_names == 1 ? " holds" : " hold") +
+            " newer data names: -a reads them";
+  }
+  return line;
+}
+
+std::pair<std::string, int> RunCommitter::early_end(int signal_number) const {
+  if (failed_) return {"cifsum: " + failed_file_ + ": " + failure_reason_, kExitFileError};
+  return {stop_line(signal_number), 128 + signal_number};
+}
+
+std::string RunCommitter::stop_line(int signal_number) const {
+  std::string line = "cifsum: stopped by " + signal_name(signal_number);
+  const long long last = last_written_;
+  if (last == 0) {
+    line += " before " + number_text_of(next_number_) + ".cif; no CIF was written";
+  } else {
+    line +=
+        " after " + number_text_of(last) + ".cif; the records of every CIF before it are complete";
+  }
+  return line;
 }
 
 // The reason goes to standard error and, where there is room, to the end of
 // the error log, after the last whole CIF.
 int RunCommitter::finish_early() {
-  std::string line = "cifsum: ";
-  int status = kExitFileError;
-  if (failed_) {
-    line += failed_file_ + ": " + failure_reason_;
-  } else {
-    const int signal_number = stop_->signal();
-    status = 128 + signal_number;
-    line += "stopped by " + signal_name(signal_number);
-    if (last_written_ == 0) {
-      line += " before " + number_text_of(next_number_) + ".cif; no CIF was written";
-    } else {
-      line += " after " + number_text_of(last_written_) +
-              ".cif; the records of every CIF before it are complete";
-    }
-  }
+  const auto [line, status] = early_end(stop_ != nullptr ? stop_->signal() : 0);
   outputs_.note_in_log(line);
   try {
     outputs_.close();
@@ -160,6 +226,32 @@ int RunCommitter::finish_early() {
   if (observer_ != nullptr) observer_->run_stopped();
   streams_.diagnostics << line << '\n';
   return status;
+}
+
+// Nothing here waits for long: a lock that a stuck write holds is given up
+// on. The console's last text is written when the console is free; the
+// stream it goes through is not touched while another thread may write it.
+void RunCommitter::end_stuck_run(int signal_number) noexcept {
+  std::unique_lock files(files_lock_, std::defer_lock);
+  if (!files.try_lock_for(kWaitForWrite)) {
+    // A write to the files does not return. The size of the last whole CIF
+    // moves on only once a CIF is written whole, so cutting back to it
+    // without the lock is right; the error log is not written beside that
+    // write, so the reason goes to standard error only.
+    outputs_.cut_back_from_outside();
+    write_line_to(streams_.diagnostics_descriptor, stop_line(signal_number));
+    ::_exit(128 + signal_number);
+  }
+  // The run wrote its end already; what did not return is the way out after it.
+  if (ended_) ::_exit(end_status_);
+  // The files stand at the end of the last whole CIF: whatever the run was
+  // doing, it had not begun to write the next.
+  const auto [line, status] = early_end(signal_number);
+  outputs_.note_in_log(line);
+  write_line_to(streams_.diagnostics_descriptor, line);
+  std::unique_lock console(console_lock_, std::defer_lock);
+  if (console.try_lock_for(kWaitForWrite)) streams_.console.flush();
+  ::_exit(status);
 }
 
 }  // namespace cifsum

@@ -2,9 +2,19 @@
 // CIF's console lines, then its records and messages, which reach the files
 // whole and are flushed before the next CIF's. Notes why the run ends and
 // writes its last lines.
+//
+// A run that does not stop when asked, because a read or a write in it does
+// not return, is ended from the signal watcher's thread (end_stuck_run).
+// So that no two threads ever write the same thing at once, the console is
+// written under one lock and the files under another, taken in that order;
+// the forced end takes the files' lock first and gives up on a lock that a
+// stuck write holds.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "driver/batch_driver.hpp"
 #include "driver/cif_outcome.hpp"
@@ -14,7 +24,7 @@
 
 namespace cifsum {
 
-class RunCommitter {
+class RunCommitter final : public StuckRunEnd {
  public:
   // The run's numbers start at `first`.
   RunCommitter(const BatchStreams& streams, RunOutputs& outputs, const RunOptions& options,
@@ -29,9 +39,15 @@ class RunCommitter {
   // The block name the next CIF starts with.
   [[nodiscard]] const NameText& carried_block_name() const { return carried_block_name_; }
 
-  // The closing lines after a run that went to its end, or else the reason
-  // it ended, in the error log and on standard error. The exit status.
+  // The closing lines after a run that went to its end, and with operands
+  // the end line on standard error; or else the reason it ended, in the
+  // error log and on standard error. The exit status.
   int finish(const std::string& summary_name);
+
+  // From another thread, while the run is stuck: cuts both files back to
+  // the last whole CIF, writes the reason (or, when the run has written its
+  // end already, nothing) and ends the process with the run's status.
+  [[noreturn]] void end_stuck_run(int signal_number) noexcept override;
 
  private:
   void write_console(std::string_view text);
@@ -40,22 +56,37 @@ class RunCommitter {
   void commit_missing(const CifOutcome& outcome);
   bool commit_read(const CifOutcome& outcome);
   void fail(std::string file, std::string reason);
+  int finish_in_order(const std::string& summary_name);
   int finish_early();
+  // The line that says why the run ended early, and its exit status.
+  [[nodiscard]] std::pair<std::string, int> early_end(int signal_number) const;
+  // The line of a stop, from the numbers alone: safe without the lock.
+  [[nodiscard]] std::string stop_line(int signal_number) const;
+  // "cifsum: 4 CIFs read, 3 records, 1 missing", and the hint to -a.
+  [[nodiscard]] std::string end_line() const;
 
   const BatchStreams& streams_;
   RunOutputs& outputs_;
   const RunOptions& options_;
   RunObserver* observer_;
   const StopRequest* stop_;
+  // Held by whoever writes the console, and by whoever writes the files or
+  // the state of the run that a forced end reads (the counts, the numbers,
+  // the failure, the end).
+  std::timed_mutex console_lock_;
+  std::timed_mutex files_lock_;
   NameText carried_block_name_;  // blank at the start of the run
   long long cifs_read_ = 0;
+  long long missing_ = 0;  // missing numbers written
   RecordCounters totals_;
-  long long last_written_ = 0;  // the last number whose outcome was written, 0 for none
-  long long next_number_ = 0;   // the number the next outcome is for
-  int console_error_ = 0;       // errno of a failed console write, 0 while none
+  std::atomic<long long> last_written_{0};  // the last number whose outcome was written, 0 for none
+  std::atomic<long long> next_number_{0};   // the number the next outcome is for
+  int console_error_ = 0;                   // errno of a failed console write, 0 while none
   bool failed_ = false;
   std::string failed_file_;
   std::string failure_reason_;
+  bool ended_ = false;  // finish has written the run's end ...
+  int end_status_ = 0;  // ... and returns this
 };
 
 }  // namespace cifsum

@@ -67,7 +67,10 @@ std::optional<int> confirm_overwrite(const BatchStreams& streams, const RunOptio
   streams.console << driver_messages::kOverwritePrompt << std::flush;
   const auto answer = read_reply_line(streams.in);
   if (!answer) {
-    return input_error(streams, InputProblem::kEndOfInput, "the answer to the overwrite question")
+    // A piped run meets this: it says how to answer without the question.
+    return input_error(streams, InputProblem::kEndOfInput,
+                       "the answer to the overwrite question; give -y to replace " +
+                           run.summary_name() + " or -n to keep it")
         .exit_status;
   }
   if (!answer->empty() && ((*answer)[0] == 'N' || (*answer)[0] == 'n')) return kExitOk;

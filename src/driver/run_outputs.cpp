@@ -96,6 +96,13 @@ void RunOutputs::cut_back() noexcept {
   }
 }
 
+void RunOutputs::cut_back_from_outside() noexcept {
+  for (File* file : {&summary_, &error_log_}) {
+    const int descriptor = file->descriptor;
+    if (descriptor >= 0 && is_regular(descriptor)) (void)::ftruncate(descriptor, file->committed);
+  }
+}
+
 void RunOutputs::append(std::string_view summary, std::string_view log) {
   int error_number = 0;
   for (auto [file, text] : {std::pair{&summary_, summary}, std::pair{&error_log_, log}}) {
@@ -112,7 +119,7 @@ void RunOutputs::note_in_log(std::string_view line) noexcept {
   if (error_log_.descriptor < 0) return;
   int error_number = 0;
   if (write_all(error_log_, line, error_number) && write_all(error_log_, "\r\n", error_number)) {
-    error_log_.committed += static_cast<long long>(line.size() + 2);
+    error_log_.committed += static_cast<long long>(line.size()) + 2;
   } else {
     cut_back();
   }

@@ -3,8 +3,12 @@
 // one CIF wrote is appended to both at once, and a write that fails cuts
 // both back to the end of the last CIF written whole, so that a reader of
 // either file never meets half a record.
+//
+// One thread at a time writes; the owner of the run sees to that. Only
+// cut_back_from_outside may be called while another thread writes.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,11 +36,16 @@ class RunOutputs {
   // Closes both files. FileError when the system reports a failure.
   void close();
 
+  // Both files back to the end of their last whole CIF, for a stop that
+  // cannot wait for a write that does not return. The write position is
+  // left alone; what that write adds lies past the end of the CIF before.
+  void cut_back_from_outside() noexcept;
+
  private:
   struct File {
     std::string name;
-    int descriptor = -1;
-    long long committed = 0;  // bytes of whole CIFs
+    std::atomic<int> descriptor{-1};
+    std::atomic<long long> committed{0};  // bytes of whole CIFs
   };
   static bool write_all(File& file, std::string_view text, int& error_number);
   void cut_back() noexcept;

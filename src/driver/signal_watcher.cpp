@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 namespace cifsum {
@@ -32,6 +33,16 @@ sigset_t stop_signals() {
   pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
   ::raise(signal_number);
   ::_exit(128 + signal_number);  // not reached
+}
+
+// The run did not stop in time. A second signal must still end the process
+// at once while the run is ended, which may itself wait for a file system:
+// from now on this thread takes the signals, with their default action.
+[[noreturn]] void end_stuck_run(StopRequest& stop) {
+  const sigset_t signals = stop_signals();
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal_number, SIG_DFL);
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+  stop.end_now();
 }
 
 }  // namespace
@@ -67,17 +78,29 @@ SignalWatcher::~SignalWatcher() {
   }
 }
 
-// Waits for a signal, or for the word that the run is over.
+// Waits for a signal, for the word that the run is over, or, once a stop
+// has been asked for, for the end of its grace.
 void SignalWatcher::watch() {
+  using std::chrono::steady_clock;
+  std::optional<steady_clock::time_point> deadline;
   for (;;) {
+    int timeout_ms = -1;
+    if (deadline) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*deadline - steady_clock::now()).count();
+      if (left <= 0) end_stuck_run(stop_);
+      timeout_ms = static_cast<int>(left);
+    }
     pollfd waiting[2] = {{signals_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (poll(waiting, 2, -1) < 0) continue;
+    if (poll(waiting, 2, timeout_ms) < 0) continue;
     if (waiting[1].revents != 0) return;
+    if (waiting[0].revents == 0) continue;  // the deadline, met above
     signalfd_siginfo info{};
     if (read(signals_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
     const auto signal_number = static_cast<int>(info.ssi_signo);
     if (!stop_.armed() || stop_.signal() != 0) die_of(signal_number);
     stop_.request(signal_number);
+    deadline = steady_clock::now() + kStopGrace;
   }
 }
 

@@ -33,6 +33,11 @@ bool RecordBuilder::read_space_group_and_cell_() {
   if (!reader_.get_char_(names_[DataName::kSpaceGroupHM], block.space_group) &&
       !reader_.get_char_(names_[DataName::kSpaceGroupHall], block.space_group)) {
     log_message(sinks_, record_messages::kNoSpaceGroup);
+    // Counted for the hint at the end of a run: -a would read its space group.
+    if (names_.holds_unread_newer_name(reader_, DataName::kSpaceGroupHM) ||
+        names_.holds_unread_newer_name(reader_, DataName::kSpaceGroupHall)) {
+      ++counters_.blocks_with_newer_names;
+    }
     return false;
   }
   float uncertainty = 0.0f;  // standard uncertainties are not used

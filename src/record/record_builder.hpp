@@ -20,6 +20,9 @@ namespace cifsum {
 struct RecordCounters {
   long long blocks = 0;           // data blocks met
   long long records_written = 0;  // summary records written
+  // Without aliases: blocks skipped for want of a space group that hold a
+  // newer name of one, which aliases would read.
+  long long blocks_with_newer_names = 0;
 };
 
 class RecordBuilder {

@@ -31,4 +31,13 @@ void RequestedNames::choose_for_block(const CifReader& reader) {
   }
 }
 
+bool RequestedNames::holds_unread_newer_name(const CifReader& reader, DataName name) const {
+  if (aliases_) return false;
+  const auto i = static_cast<std::size_t>(name);
+  for (std::size_t k = first_[i] + 1; k < end_[i]; ++k) {
+    if (reader.holds(spellings_[k])) return true;
+  }
+  return false;
+}
+
 }  // namespace cifsum

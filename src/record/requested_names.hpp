@@ -22,6 +22,10 @@ class RequestedNames {
   // aliases every name stays its old spelling and nothing is looked up.
   void choose_for_block(const CifReader& reader);
 
+  // Without aliases, whether the block `reader` has indexed holds one of
+  // the newer names of `name`, which aliases would read; with them, false.
+  [[nodiscard]] bool holds_unread_newer_name(const CifReader& reader, DataName name) const;
+
   [[nodiscard]] const ItemName& operator[](DataName name) const {
     return spellings_[chosen_[static_cast<std::size_t>(name)]];
   }

@@ -176,14 +176,22 @@ TEST(Dialogue, BadRepliesStopWithoutTouchingFiles) {
     bool summary_exists;
     std::string input;
     std::string console;
+    std::string err;  // after the empty line that ends the prompt's line
   };
   const Case cases[] = {
-      {"first number not an integer", false, "12x4567\n", kFirstPrompt},
-      {"end of input at the first prompt", false, "", kFirstPrompt},
-      {"count not an integer", false, "1234567\nmany\n", kFirstPrompt + kCountPrompt},
-      {"end of input at the count", false, "1234567\n\n", kFirstPrompt + kCountPrompt},
+      {"first number not an integer", false, "12x4567\n", kFirstPrompt,
+       "cifsum: not an integer: the number of the first CIF\n"},
+      {"end of input at the first prompt", false, "", kFirstPrompt,
+       "cifsum: input ended before the number of the first CIF\n"},
+      {"count not an integer", false, "1234567\nmany\n", kFirstPrompt + kCountPrompt,
+       "cifsum: not an integer: the number of CIF files\n"},
+      {"end of input at the count", false, "1234567\n\n", kFirstPrompt + kCountPrompt,
+       "cifsum: input ended before the number of CIF files\n"},
+      // A piped run meets this one: the message says how to answer beforehand.
       {"end of input at the overwrite question", true, "1234567\n2\n",
-       kFirstPrompt + kCountPrompt + kOverwritePrompt},
+       kFirstPrompt + kCountPrompt + kOverwritePrompt,
+       "cifsum: input ended before the answer to the overwrite question; give -y to replace "
+       "1234567.txt or -n to keep it\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,7 +200,7 @@ TEST(Dialogue, BadRepliesStopWithoutTouchingFiles) {
     const auto result = run_program(CIFSUM_BINARY, dir.path(), c.input);
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(result.out, c.console);
-    EXPECT_NE(result.err.find("cifsum: "), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "\n" + c.err);
     EXPECT_EQ(file_names(dir.path()), c.summary_exists ? std::vector<std::string>{"1234567.txt"}
                                                        : std::vector<std::string>{});
     if (c.summary_exists) {
@@ -256,16 +264,18 @@ TEST(Dialogue, OperandsGiveTheDialoguesRun) {
     std::string arguments;  // the same run as operands
     std::string operand_input;
     bool summary_exists;
-    std::string prompts;  // what the dialogue shows that the operands do not
+    std::string prompts;   // what the dialogue shows that the operands do not
+    std::string end_line;  // what the operands' run alone ends with, on standard error
   };
   const Case cases[] = {
       {"the examples, the fourth number missing", "1234567\n4\n", "1234567 4", "", false,
-       kFirstPrompt + kCountPrompt},
-      {"a count of 0", "1234567\n0\n", "1234567 0", "", false, kFirstPrompt + kCountPrompt},
+       kFirstPrompt + kCountPrompt, "cifsum: 3 CIFs read, 3 records, 1 missing\n"},
+      {"a count of 0", "1234567\n0\n", "1234567 0", "", false, kFirstPrompt + kCountPrompt,
+       "cifsum: 0 CIFs read, 0 records, 0 missing\n"},
       {"a negative count after --", "1234567\n-5\n", "-- 1234567 -5", "", false,
-       kFirstPrompt + kCountPrompt},
+       kFirstPrompt + kCountPrompt, "cifsum: 0 CIFs read, 0 records, 0 missing\n"},
       {"the overwrite question", "1234567\n2\ny\n", "1234567 2", "y\n", true,
-       kFirstPrompt + kCountPrompt},
+       kFirstPrompt + kCountPrompt, "cifsum: 2 CIFs read, 2 records, 0 missing\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,7 +291,8 @@ TEST(Dialogue, OperandsGiveTheDialoguesRun) {
     const auto operands = run_program(CIFSUM_BINARY, given.path(), c.operand_input, c.arguments);
     EXPECT_EQ(dialogue.exit_status, 0);
     EXPECT_EQ(operands.exit_status, 0);
-    EXPECT_EQ(operands.err, "");
+    EXPECT_EQ(dialogue.err, "");
+    EXPECT_EQ(operands.err, c.end_line);
     ASSERT_EQ(dialogue.out.rfind(c.prompts, 0), 0u) << dialogue.out;
     std::string without_prompts = dialogue.out.substr(c.prompts.size());
     if (c.summary_exists) {
