@@ -35,8 +35,7 @@ std::string take(std::ostringstream& stream) {
 std::string number_text_of(long long number) { return format_integer(number, kNumberWidth); }
 
 CifProcessor::CifProcessor(const std::filesystem::path& directory, RecordOptions options)
-    : builder_(Sinks{console_, log_}, summary_, directory, options,
-               &source_) {}
+    : builder_(Sinks{console_, log_}, summary_, directory, options, &source_) {}
 
 void CifProcessor::set_read_gate(ReadGate gate) {
   read_gate_ = std::move(gate);
