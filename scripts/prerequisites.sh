@@ -1,12 +1,17 @@
-# Sourced by the other scripts: makes sure cmake, a C++20 compiler and
-# make or ninja are there, and for the tests GoogleTest, clang-format and
-# clang-tidy. As root it installs what is missing with apt-get;
+# Sourced by the other scripts: makes sure cmake, a C++20 compiler, make or
+# ninja and libsqlite3-dev are there, and for the tests GoogleTest,
+# clang-format and clang-tidy. As root it installs what is missing with apt-get;
 # otherwise it says exactly what to install and stops.
 # Usage: . scripts/prerequisites.sh [--no-tests]
 
 cifsum_missing=()
 command -v cmake >/dev/null 2>&1 || cifsum_missing+=(cmake)
 command -v g++ >/dev/null 2>&1 || cifsum_missing+=(g++)
+# The sqlite output format is written through the system's libsqlite3.
+if ! printf '#include <sqlite3.h>\nint main(){return sqlite3_libversion_number()>0?0:1;}\n' |
+    ${CXX:-g++} -x c++ - -o /dev/null -lsqlite3 >/dev/null 2>&1; then
+  cifsum_missing+=(libsqlite3-dev)
+fi
 if [ "${1:-}" != "--no-tests" ]; then
   if ! printf '#include <gtest/gtest.h>\nint main(){}\n' |
       ${CXX:-g++} -std=c++20 -x c++ - -o /dev/null -lgtest -pthread >/dev/null 2>&1; then

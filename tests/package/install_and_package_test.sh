@@ -57,9 +57,13 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
+dpkg-deb -x "$deb" "$scratch/root"
+# A binary that loads libsqlite3 needs its package installed with it.
+if readelf -d "$scratch/root/usr/bin/cifsum" 2>/dev/null | grep -q 'NEEDED.*libsqlite3'; then
+  [[ "$depends" == *libsqlite3-0* ]] || fail "Depends lacks libsqlite3-0: $depends"
+fi
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no description"
-dpkg-deb -x "$deb" "$scratch/root"
 [ -x "$scratch/root/usr/bin/cifsum" ] || fail "no usr/bin/cifsum in the package"
 [ -f "$scratch/root/usr/share/man/man1/cifsum.1.gz" ] || [ -f "$scratch/root/usr/share/man/man1/cifsum.1" ] ||
   fail "no manual page in the package"
