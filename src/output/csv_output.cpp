@@ -1,5 +1,6 @@
 #include "output/csv_output.hpp"
 
+#include "output/byte_scan.hpp"
 #include "output/number_text.hpp"
 #include "output/record_columns.hpp"
 #include "output/utf8_text.hpp"
@@ -49,16 +50,22 @@ class CsvRow {
 }  // namespace
 
 void append_csv_field(std::string& out, std::string_view text) {
-  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                      (!text.empty() && (is_blank(text.front()) || is_blank(text.back())));
+  const bool quoted = (!text.empty() && (is_blank(text.front()) || is_blank(text.back()))) ||
+                      holds_csv_special(text);
   if (!quoted) {
     out.append(text);
     return;
   }
   out += '"';
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
+  for (std::size_t from = 0;;) {
+    const std::size_t quote = text.find('"', from);
+    if (quote == std::string_view::npos) {
+      out.append(text.substr(from));
+      break;
+    }
+    out.append(text.substr(from, quote + 1 - from));
+    out += '"';
+    from = quote + 1;
   }
   out += '"';
 }

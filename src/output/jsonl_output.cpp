@@ -1,5 +1,6 @@
 #include "output/jsonl_output.hpp"
 
+#include "output/byte_scan.hpp"
 #include "output/number_text.hpp"
 #include "output/record_columns.hpp"
 #include "output/utf8_text.hpp"
@@ -60,9 +61,9 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   std::size_t plain = 0;  // start of the run not yet appended
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = first_json_escape(text, 0); i < text.size();
+       i = first_json_escape(text, i + 1)) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text.substr(plain, i - plain));
     plain = i + 1;
     if (c == '"' || c == '\\') {

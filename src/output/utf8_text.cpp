@@ -1,7 +1,6 @@
 #include "output/utf8_text.hpp"
 
-#include <cstdint>
-#include <cstring>
+#include "output/byte_scan.hpp"
 
 namespace cifsum {
 namespace {
@@ -37,20 +36,6 @@ std::size_t sequence_length(std::string_view bytes) {
     if (!is_continuation(at(i))) return 0;
   }
   return length;
-}
-
-// The first byte of `bytes` at or after `from` that is not ASCII: most
-// texts are ASCII throughout, and are passed eight bytes at a time.
-std::size_t first_non_ascii(std::string_view bytes, std::size_t from) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  std::size_t i = from;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if ((word & kHighBits) != 0) break;
-  }
-  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  return i;
 }
 
 constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD

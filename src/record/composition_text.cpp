@@ -1,10 +1,12 @@
 #include "record/composition_text.hpp"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cstddef>
 #include <string_view>
-#include <vector>
+
+#include "common/limits.hpp"
+#include "common/shortest_float.hpp"
 
 namespace cifsum {
 namespace {
@@ -38,28 +40,34 @@ std::string element_symbols_text(std::span<const ElementSymbol> symbols) {
 }
 
 std::string hill_formula(std::span<const ElementSymbol> symbols, std::span<const float> amounts) {
-  const std::size_t count = std::min(symbols.size(), amounts.size());
-  std::vector<std::size_t> order(count);
+  // The parser gives at most kMaxParsedElements; any beyond are left out.
+  const std::size_t count =
+      std::min({symbols.size(), amounts.size(), static_cast<std::size_t>(kMaxParsedElements)});
+  std::array<std::string_view, kMaxParsedElements> names{};
+  std::array<std::size_t, kMaxParsedElements> order{};
   bool carbon = false;
   for (std::size_t i = 0; i < count; ++i) {
-    order[i] = i;
-    carbon = carbon || shown(symbols[i]) == "C";
+    names[i] = shown(symbols[i]);
+    carbon = carbon || names[i] == "C";
   }
-  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    const std::string_view first = shown(symbols[x]);
-    const std::string_view second = shown(symbols[y]);
-    const int first_rank = hill_rank(first, carbon);
-    const int second_rank = hill_rank(second, carbon);
-    return first_rank != second_rank ? first_rank < second_rank : first < second;
-  });
+  const auto before = [&](std::size_t x, std::size_t y) {
+    const int x_rank = hill_rank(names[x], carbon);
+    const int y_rank = hill_rank(names[y], carbon);
+    return x_rank != y_rank ? x_rank < y_rank : names[x] < names[y];
+  };
+  // Insertion sort: a handful of elements, mostly in order already.
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t k = i;
+    for (; k > 0 && before(i, order[k - 1]); --k) order[k] = order[k - 1];
+    order[k] = i;
+  }
   std::string formula;
-  for (const std::size_t i : order) {
-    if (!formula.empty()) formula += ' ';
-    formula.append(shown(symbols[i]));
-    if (amounts[i] == 1.0f) continue;
-    char digits[32];
-    char* const end = std::to_chars(digits, digits + sizeof digits, amounts[i]).ptr;
-    formula.append(digits, end);
+  formula.reserve(8 * count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = order[k];
+    if (k > 0) formula += ' ';
+    formula.append(names[i]);
+    if (amounts[i] != 1.0f) append_shortest(formula, amounts[i]);
   }
   return formula;
 }

@@ -21,7 +21,11 @@ RecordBuilder::RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem
 // Nothing of one CIF reaches the next: bibliography, captures and their
 // previous-block copies all start blank.
 void RecordBuilder::start_cif_(std::string_view cif_name) {
-  if (typed_records_) typed_ = CifRecords{};
+  if (typed_records_) {
+    typed_ = CifRecords{};
+    // A CIF's messages are mostly a dozen or fewer: one allocation for them.
+    typed_.messages.reserve(16);
+  }
   state_.bibliography = BibliographyFields{};
   capture_.start_cif();
   BlockValues& block = state_.block;
