@@ -58,12 +58,24 @@ void SqliteStatement::check(int result) const {
   if (result != SQLITE_OK) database_.fail();
 }
 
+namespace {
+
+// SQLite takes a null pointer for NULL: an empty text is given one of its own.
+const char* text_data(std::string_view text) { return text.data() != nullptr ? text.data() : ""; }
+
+}  // namespace
+
 void SqliteStatement::bind_text(int parameter, std::optional<std::string_view> text) {
   if (!text) {
     check(sqlite3_bind_null(statement_, parameter));
     return;
   }
-  check(sqlite3_bind_text64(statement_, parameter, text->data(), text->size(), SQLITE_TRANSIENT,
+  check(sqlite3_bind_text64(statement_, parameter, text_data(*text), text->size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8));
+}
+
+void SqliteStatement::bind_lasting_text(int parameter, std::string_view text) {
+  check(sqlite3_bind_text64(statement_, parameter, text_data(text), text.size(), SQLITE_STATIC,
                             SQLITE_UTF8));
 }
 

@@ -43,6 +43,8 @@ class SqliteStatement {
 
   // Parameters are numbered from 1. A text is copied by SQLite.
   void bind_text(int parameter, std::optional<std::string_view> text);
+  // A text that stays where it is until the statement has run: not copied.
+  void bind_lasting_text(int parameter, std::string_view text);
   void bind_real(int parameter, std::optional<double> value);
   void bind_integer(int parameter, std::optional<long long> value);
   // True while it gives a row; false when done.

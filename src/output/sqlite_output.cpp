@@ -40,10 +40,12 @@ class RecordBinder {
  public:
   RecordBinder(SqliteStatement& insert, std::string& scratch)
       : insert_(insert), scratch_(scratch) {}
-  void path(std::string_view bytes) { insert_.bind_text(next_(), path_as_utf8(bytes, scratch_)); }
+  // A text that is UTF-8 already is bound where it stands, in the record,
+  // which outlives the insert; a converted one is copied by SQLite.
+  void path(std::string_view bytes) { bind(bytes, path_as_utf8(bytes, scratch_)); }
   void text(std::optional<std::string_view> bytes) {
     if (bytes) {
-      insert_.bind_text(next_(), text_as_utf8(*bytes, scratch_));
+      bind(*bytes, text_as_utf8(*bytes, scratch_));
     } else {
       insert_.bind_text(next_(), std::nullopt);
     }
@@ -56,6 +58,13 @@ class RecordBinder {
 
  private:
   int next_() { return ++parameter_; }
+  void bind(std::string_view bytes, std::string_view text) {
+    if (text.data() == bytes.data()) {
+      insert_.bind_lasting_text(next_(), text);
+    } else {
+      insert_.bind_text(next_(), text);
+    }
+  }
   SqliteStatement& insert_;
   std::string& scratch_;
   int parameter_ = 0;
@@ -114,6 +123,20 @@ void SqliteOutput::begin() {
   database.execute(sqlite_schema::kPragmasForRun);
   database.execute(sqlite_schema::kSchema);
   connection_->prepare();
+  {
+    SqliteStatement holds_rows(database, sqlite_schema::kHoldsRows);
+    only_new_paths_ = holds_rows.step() && holds_rows.column_text(0) == "0";
+  }  // done with before the indexes can be dropped
+  if (only_new_paths_) {
+    database.execute(sqlite_schema::kDropPathIndexes);
+    indexes_deferred_ = true;
+  }
+}
+
+void SqliteOutput::make_indexes_() {
+  if (!indexes_deferred_) return;
+  connection_->database.execute(sqlite_schema::kSchema);
+  indexes_deferred_ = false;
 }
 
 void SqliteOutput::write_record(const BlockRecord& record) { pending_.push_back(record); }
@@ -149,28 +172,40 @@ void SqliteOutput::end_cif(const CifFileFacts& file, std::span<const CifMessage>
 void SqliteOutput::write_cif_(const CifFileFacts& file, std::span<const CifMessage> messages) {
   Connection& c = *connection_;
   const std::string path(path_as_utf8(file.path, c.scratch));
-  for (std::optional<SqliteStatement>* remove :
-       {&c.delete_records, &c.delete_messages, &c.delete_file}) {
-    (*remove)->bind_text(1, path);
-    (*remove)->run();
+  if (only_new_paths_ && !last_path_.empty() && path <= last_path_) {
+    only_new_paths_ = false;
+    make_indexes_();
   }
+  if (!only_new_paths_) {
+    for (std::optional<SqliteStatement>* remove :
+         {&c.delete_records, &c.delete_messages, &c.delete_file}) {
+      (*remove)->bind_text(1, path);
+      (*remove)->run();
+    }
+  }
+  last_path_ = path;
   for (const BlockRecord& record : pending_) {
     RecordBinder binder(*c.insert_record, c.scratch);
     for_each_value(record, binder);
     c.insert_record->run();
   }
   for (const CifMessage& message : messages) {
-    c.insert_message->bind_text(1, path);
+    c.insert_message->bind_lasting_text(1, path);
     if (message.block) {
       c.insert_message->bind_text(2, text_as_utf8(*message.block, c.scratch));
     } else {
       c.insert_message->bind_text(2, std::nullopt);
     }
     c.insert_message->bind_integer(3, message.order);
-    c.insert_message->bind_text(4, text_as_utf8(message.text, c.scratch));
+    const std::string_view text = text_as_utf8(message.text, c.scratch);
+    if (text.data() == message.text.data()) {
+      c.insert_message->bind_lasting_text(4, text);
+    } else {
+      c.insert_message->bind_text(4, text);
+    }
     c.insert_message->run();
   }
-  c.insert_file->bind_text(1, path);
+  c.insert_file->bind_lasting_text(1, path);
   c.insert_file->bind_integer(2, file.size);
   c.insert_file->bind_integer(3, file.modified);
   c.insert_file->bind_integer(4, static_cast<long long>(pending_.size()));
@@ -183,6 +218,7 @@ void SqliteOutput::finish() {
     in_batch_ = false;
     connection_->commit->run();
   }
+  make_indexes_();
   Connection& c = *connection_;
   c.begin.reset();
   c.commit.reset();

@@ -41,11 +41,19 @@ class SqliteOutput final : public RecordOutput {
  private:
   struct Connection;  // the database and its prepared statements
   void write_cif_(const CifFileFacts& file, std::span<const CifMessage> messages);
+  void make_indexes_();
 
   std::string path_;
   SqliteBatch batch_;
   std::unique_ptr<Connection> connection_;
   std::vector<BlockRecord> pending_;  // the records of the CIF being written
+  // No row can have the path of the CIF now written: the database held none
+  // at the start and the paths so far have come in ascending byte order
+  // (as a tree is walked, or a numbered run goes), so its deletes are left
+  // out. A path out of that order ends it for the run.
+  bool only_new_paths_ = false;
+  std::string last_path_;
+  bool indexes_deferred_ = false;  // the path indexes are yet to be made
   bool in_batch_ = false;
   int batch_cifs_ = 0;
   std::chrono::steady_clock::time_point batch_start_;

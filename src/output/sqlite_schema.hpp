@@ -63,7 +63,7 @@ CREATE TABLE IF NOT EXISTS files (
   modified INTEGER,                  -- seconds since 1970-01-01 00:00 UTC; NULL when not known
   records INTEGER NOT NULL,          -- records written for it
   status TEXT NOT NULL               -- 'read', or the reason it was not read
-);
+) WITHOUT ROWID;                     -- one tree, keyed by path, instead of two
 )sql";
 
 // The tables of kSchema, whose columns a database must have exactly.
@@ -80,6 +80,14 @@ inline constexpr std::string_view kInsertFile = "INSERT INTO files VALUES (?1, ?
 inline constexpr std::string_view kDeleteRecords = "DELETE FROM records WHERE path = ?1";
 inline constexpr std::string_view kDeleteMessages = "DELETE FROM messages WHERE path = ?1";
 inline constexpr std::string_view kDeleteFile = "DELETE FROM files WHERE path = ?1";
+// Into a new database the path indexes are made at the end of the run (or
+// as soon as a delete needs them), in one pass over the rows: kept up row
+// by row they cost a third of the writing. kSchema makes them again.
+inline constexpr std::string_view kDropPathIndexes =
+    "DROP INDEX IF EXISTS records_path; DROP INDEX IF EXISTS messages_path;";
+inline constexpr std::string_view kHoldsRows =
+    "SELECT EXISTS (SELECT 1 FROM records) OR EXISTS (SELECT 1 FROM messages) OR "
+    "EXISTS (SELECT 1 FROM files)";
 
 // WAL with synchronous=NORMAL: a commit appends to the write-ahead log and
 // waits for no disk flush; a process killed at any moment leaves the

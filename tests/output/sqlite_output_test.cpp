@@ -169,6 +169,29 @@ TEST(SqliteOutput, RunAgainReplacesOnlyTheRowsOfItsOwnCifs) {
   EXPECT_EQ(query.one("SELECT count(*) FROM messages"), "11");
 }
 
+// Into a new database the deletes are left out while the paths ascend; a
+// path that comes again, at once or after others, still replaces its rows.
+TEST(SqliteOutput, PathWrittenAgainInOneRunKeepsOnlyItsLastRows) {
+  CifRecords again = testing::numbered_cif(0);
+  again.records.pop_back();
+  again.records[0].a = 77.0f;
+  const std::vector<std::pair<std::string_view, std::vector<CifRecords>>> runs = {
+      {"at once", {testing::numbered_cif(0), again}},
+      {"after another", {testing::numbered_cif(0), testing::numbered_cif(1), again}},
+  };
+  for (const auto& [what, cifs] : runs) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    const std::string file = (dir / "run.db").string();
+    write_run(file, cifs);
+    Query query(file);
+    EXPECT_EQ(query.one("SELECT count(*), max(a) FROM records WHERE path = 'run/3000000.cif'"),
+              "1|77.0");
+    EXPECT_EQ(query.one("SELECT count(*) FROM files"), std::to_string(cifs.size() - 1));
+    EXPECT_EQ(query.one("SELECT count(*) FROM messages WHERE path = 'run/3000000.cif'"), "3");
+  }
+}
+
 TEST(SqliteOutput, DatabaseOfOtherTablesOrNoneIsRefusedAndLeftAsItWas) {
   struct Refused {
     std::string_view what;
@@ -250,6 +273,14 @@ TEST(SqliteOutput, KilledRunLeavesTheBatchesCommittedBeforeIt) {
   });
   ASSERT_EQ(child.signal, SIGKILL);
   expect_whole_cifs(file, 6);
+  // The path indexes of a new database are made at its end: the next run
+  // into it makes them.
+  write_run(file, {testing::numbered_cif(9)});
+  Query query(file);
+  EXPECT_EQ(query.one("SELECT count(*) FROM files"), "7");
+  EXPECT_EQ(query.one("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                      "name IN ('records_path', 'messages_path')"),
+            "2");
 }
 
 // A database that can grow no further: the run stops with FileError and the
