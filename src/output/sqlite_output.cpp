@@ -1,5 +1,7 @@
 #include "output/sqlite_output.hpp"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -84,14 +86,28 @@ struct SqliteOutput::Connection {
     delete_messages.emplace(database, sqlite_schema::kDeleteMessages);
     delete_file.emplace(database, sqlite_schema::kDeleteFile);
     insert_record.emplace(database, sqlite_schema::kInsertRecord);
-    insert_message.emplace(database, sqlite_schema::kInsertMessage);
     insert_file.emplace(database, sqlite_schema::kInsertFile);
+  }
+
+  // The insert of `rows` messages (1 to kMessageRows), made when first needed.
+  SqliteStatement& insert_messages(std::size_t rows) {
+    std::optional<SqliteStatement>& insert = insert_message[rows - 1];
+    if (!insert) {
+      std::string text(sqlite_schema::kInsertMessages);
+      for (std::size_t r = 0; r < rows; ++r) {
+        if (r > 0) text += ", ";
+        text.append(sqlite_schema::kMessageRow);
+      }
+      insert.emplace(database, text);
+    }
+    return *insert;
   }
 
   SqliteDatabase database;
   std::optional<SqliteStatement> begin, commit, rollback;
   std::optional<SqliteStatement> delete_records, delete_messages, delete_file;
-  std::optional<SqliteStatement> insert_record, insert_message, insert_file;
+  std::optional<SqliteStatement> insert_record, insert_file;
+  std::array<std::optional<SqliteStatement>, sqlite_schema::kMessageRows> insert_message;
   std::string scratch;  // a text converted to UTF-8
 };
 
@@ -189,21 +205,29 @@ void SqliteOutput::write_cif_(const CifFileFacts& file, std::span<const CifMessa
     for_each_value(record, binder);
     c.insert_record->run();
   }
-  for (const CifMessage& message : messages) {
-    c.insert_message->bind_lasting_text(1, path);
-    if (message.block) {
-      c.insert_message->bind_text(2, text_as_utf8(*message.block, c.scratch));
-    } else {
-      c.insert_message->bind_text(2, std::nullopt);
+  // A CIF's messages go in by statements of up to kMessageRows rows: the
+  // cost of a statement's run is in most CIFs more than that of its rows.
+  for (std::size_t first = 0; first < messages.size(); first += sqlite_schema::kMessageRows) {
+    const std::span<const CifMessage> rows =
+        messages.subspan(first, std::min(sqlite_schema::kMessageRows, messages.size() - first));
+    SqliteStatement& insert = c.insert_messages(rows.size());
+    int parameter = 0;
+    for (const CifMessage& message : rows) {
+      insert.bind_lasting_text(++parameter, path);
+      if (message.block) {
+        insert.bind_text(++parameter, text_as_utf8(*message.block, c.scratch));
+      } else {
+        insert.bind_text(++parameter, std::nullopt);
+      }
+      insert.bind_integer(++parameter, message.order);
+      const std::string_view text = text_as_utf8(message.text, c.scratch);
+      if (text.data() == message.text.data()) {
+        insert.bind_lasting_text(++parameter, text);
+      } else {
+        insert.bind_text(++parameter, text);
+      }
     }
-    c.insert_message->bind_integer(3, message.order);
-    const std::string_view text = text_as_utf8(message.text, c.scratch);
-    if (text.data() == message.text.data()) {
-      c.insert_message->bind_lasting_text(4, text);
-    } else {
-      c.insert_message->bind_text(4, text);
-    }
-    c.insert_message->run();
+    insert.run();
   }
   c.insert_file->bind_lasting_text(1, path);
   c.insert_file->bind_integer(2, file.size);
@@ -227,7 +251,7 @@ void SqliteOutput::finish() {
   c.delete_messages.reset();
   c.delete_file.reset();
   c.insert_record.reset();
-  c.insert_message.reset();
+  for (std::optional<SqliteStatement>& insert : c.insert_message) insert.reset();
   c.insert_file.reset();
   c.database.execute(sqlite_schema::kPragmasAtEnd);
   c.database.close();

@@ -75,7 +75,11 @@ inline constexpr std::string_view kColumnsOfTable =
 inline constexpr std::string_view kInsertRecord =
     "INSERT INTO records VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-inline constexpr std::string_view kInsertMessage = "INSERT INTO messages VALUES (?1, ?2, ?3, ?4)";
+// Up to kMessageRows rows of messages in one statement: kInsertMessages,
+// then kMessageRow as many times, separated by commas.
+inline constexpr std::size_t kMessageRows = 16;
+inline constexpr std::string_view kInsertMessages = "INSERT INTO messages VALUES ";
+inline constexpr std::string_view kMessageRow = "(?, ?, ?, ?)";
 inline constexpr std::string_view kInsertFile = "INSERT INTO files VALUES (?1, ?2, ?3, ?4, ?5)";
 inline constexpr std::string_view kDeleteRecords = "DELETE FROM records WHERE path = ?1";
 inline constexpr std::string_view kDeleteMessages = "DELETE FROM messages WHERE path = ?1";

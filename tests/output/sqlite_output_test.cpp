@@ -136,6 +136,27 @@ TEST(SqliteOutput, ValuesReadBackAsWritten) {
             "1234|1700000000|1|read");
 }
 
+// However many messages a CIF has, they go in whole and in order (they
+// are inserted by statements of several rows).
+TEST(SqliteOutput, EveryMessageOfACifIsKeptInOrder) {
+  for (const int count : {1, 15, 16, 17, 40}) {
+    SCOPED_TRACE(count);
+    CifRecords cif = testing::numbered_cif(1);
+    cif.messages.clear();
+    std::vector<std::string> expected;
+    for (int i = 1; i <= count; ++i) {
+      const std::string block = "b" + std::to_string(i % 3);
+      cif.messages.push_back({block, i, MessageKind::kProblem, " message " + std::to_string(i)});
+      expected.push_back(block + "|" + std::to_string(i) + "| message " + std::to_string(i));
+    }
+    TempDir dir;
+    const std::string file = (dir / "run.db").string();
+    write_run(file, {cif});
+    Query query(file);
+    EXPECT_EQ(query.rows("SELECT block, \"order\", text FROM messages ORDER BY rowid"), expected);
+  }
+}
+
 TEST(SqliteOutput, PathsAreDataNeverStatementText) {
   TempDir dir;
   const std::string file = (dir / "run.db").string();
