@@ -105,8 +105,10 @@ void RecordBuilder::add_typed_record_(std::string_view reference_text) {
     record.space_group_hall = space_group;
   } else {
     record.space_group_hm = space_group;
+    // A name the block does not hold reads as absent: no lookup is needed.
+    const ItemName& hall_name = names_[DataName::kSpaceGroupHall];
     FixedText<kSpaceGroupWidth> hall;
-    if (reader_.get_char_aside_(names_[DataName::kSpaceGroupHall], hall))
+    if (reader_.holds(hall_name) && reader_.get_char_aside_(hall_name, hall))
       record.space_group_hall = std::string(up_to_last_nonblank(hall.view()));
   }
 

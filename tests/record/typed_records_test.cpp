@@ -2,6 +2,7 @@
 // and the Hall symbol looked up aside without moving a byte of the output.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -215,18 +216,44 @@ BlockRecord short_values_record() {
   return r;
 }
 
+// A number beyond the float range reads as infinite (the formats write it
+// as missing), and so is the volume computed from it.
+std::string beyond_float_range_cif() {
+  std::string cif(kLabelsBlock);
+  cif.replace(cif.find("_cell_length_a 10"), 17, "_cell_length_a 999999999999999999+21");
+  return cif;
+}
+
+BlockRecord beyond_float_range_record() {
+  BlockRecord r = labels_record();
+  r.a = std::numeric_limits<float>::infinity();
+  r.volume = std::numeric_limits<float>::infinity();
+  return r;
+}
+
 struct TypedCase {
   std::string_view what;
-  std::string_view cif;
+  std::string cif;
   std::vector<BlockRecord> records;
 };
 
 TEST(TypedRecords, RecordsHoldTheBlocksValues) {
   const std::vector<TypedCase> cases = {
-      {"values with and without uncertainties, both symbols", kFullBlock, {full_record()}},
-      {"Hall symbol only, volume computed, no Z, labels", kLabelsBlock, {labels_record()}},
-      {"bibliography inherited from a block without a cell", kInheritingCif, {inheriting_record()}},
-      {"one-character values, a hidden chemical name", kShortValuesCif, {short_values_record()}},
+      {"values with and without uncertainties, both symbols",
+       std::string(kFullBlock),
+       {full_record()}},
+      {"Hall symbol only, volume computed, no Z, labels",
+       std::string(kLabelsBlock),
+       {labels_record()}},
+      {"bibliography inherited from a block without a cell",
+       std::string(kInheritingCif),
+       {inheriting_record()}},
+      {"one-character values, a hidden chemical name",
+       std::string(kShortValuesCif),
+       {short_values_record()}},
+      {"a cell length beyond the float range",
+       beyond_float_range_cif(),
+       {beyond_float_range_record()}},
   };
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.what);
