@@ -14,9 +14,15 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as any editor makes a file
 
-bool is_regular(int descriptor) {
+// Where a failed write cuts the file back to: standard output redirected
+// to a file may stand anywhere in it, and one opened to append (>>) writes
+// at its end, whatever its offset says. -1 for anything but a regular file.
+long long start_of_output(int descriptor) {
   struct stat status {};
-  return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags >= 0 && (flags & O_APPEND) != 0) return static_cast<long long>(status.st_size);
+  return static_cast<long long>(::lseek(descriptor, 0, SEEK_CUR));
 }
 
 }  // namespace
@@ -33,16 +39,12 @@ std::unique_ptr<DescriptorSink> DescriptorSink::standard_output() {
                                           std::string(output_messages::kStandardOutput), false);
 }
 
-// Standard output redirected to a file may stand anywhere in it: it is cut
-// back to where the run found it.
 DescriptorSink::DescriptorSink(int descriptor, std::string name, bool owned)
     : descriptor_(descriptor),
       name_(std::move(name)),
       owned_(owned),
-      regular_(is_regular(descriptor)),
-      committed_(regular_ ? static_cast<long long>(::lseek(descriptor, 0, SEEK_CUR)) : 0) {
-  if (committed_ < 0) regular_ = false;
-}
+      committed_(start_of_output(descriptor)),
+      regular_(committed_ >= 0) {}
 
 DescriptorSink::~DescriptorSink() {
   if (owned_ && descriptor_ >= 0) (void)::close(descriptor_);
@@ -63,7 +65,7 @@ void DescriptorSink::write_whole(std::string_view bytes) {
     }
     left.remove_prefix(static_cast<std::size_t>(n));
   }
-  committed_ += static_cast<long long>(bytes.size());
+  if (regular_) committed_ += static_cast<long long>(bytes.size());
 }
 
 void DescriptorSink::close() {

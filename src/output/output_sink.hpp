@@ -45,9 +45,9 @@ class DescriptorSink final : public OutputSink {
  private:
   int descriptor_;
   std::string name_;
-  bool owned_;           // closed by close()
-  bool regular_;         // a regular file, which can be cut back
-  long long committed_;  // its size after the last whole write
+  bool owned_;            // closed by close()
+  long long committed_;   // a regular file's size after the last whole write, else -1
+  bool regular_ = false;  // a regular file, which can be cut back
 };
 
 // A stream, for tests and callers that hold one. A failed write is

@@ -186,6 +186,47 @@ TEST(TextFormats, FailedWriteLeavesWholeCifsOnly) {
   }
 }
 
+// Standard output appended to a file (>>): a failed write keeps what the
+// file held before the run, and the run's whole CIFs.
+TEST(TextFormats, FailedWriteToAppendedStandardOutputKeepsWhatWasThere) {
+  constexpr int kCifs = 12;
+  const std::string before(1000, 'p');
+  for (const TextFormat& f : kTextFormats) {
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    const std::string file = (dir / "appended").string();
+    testing::write_file(file, before);
+    const auto limit = static_cast<rlim_t>(before.size() + 2000);
+    const testing::ChildStatus child = testing::run_in_child([&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const int appended = ::open(file.c_str(), O_WRONLY | O_APPEND);
+      if (appended < 0 || ::dup2(appended, STDOUT_FILENO) < 0) return 90;
+      const rlimit size{limit, limit};
+      if (::setrlimit(RLIMIT_FSIZE, &size) != 0) return 91;
+      auto output = open_record_output(f.format, "-");
+      output->begin();
+      for (int k = 0; k < kCifs; ++k) {
+        try {
+          write_cif(*output, testing::numbered_cif(k), testing::facts_at(""));
+        } catch (const FileError& error) {
+          return error.file() == "standard output" ? k : 92;
+        }
+      }
+      return 93;
+    });
+    ASSERT_GE(child.exit_status, 1);
+    ASSERT_LT(child.exit_status, kCifs);
+    std::ostringstream whole;
+    {
+      auto output = text_output(f.format, std::make_unique<StreamSink>(whole, "memory"));
+      output->begin();
+      for (int k = 0; k < child.exit_status; ++k)
+        write_cif(*output, testing::numbered_cif(k), testing::facts_at(""));
+    }
+    EXPECT_EQ(testing::read_file(file), before + whole.str());
+  }
+}
+
 TEST(TextFormats, ExistingFileIsReplaced) {
   TempDir dir;
   const std::string file = (dir / "records").string();
