@@ -35,6 +35,7 @@ cifsum_need cmake build cifsum_has cmake
 cifsum_need g++ build cifsum_has g++
 cifsum_need ninja-build build cifsum_has ninja make # make will do without Ninja
 cifsum_need libdeflate-dev build cifsum_links libdeflate.h deflate # .cif.gz files
+cifsum_need libsqlite3-dev build cifsum_links sqlite3.h sqlite3 # the sqlite table format
 cifsum_need libgtest-dev tests cifsum_links gtest/gtest.h gtest
 cifsum_need clang-format tests cifsum_has clang-format # scripts/lint.sh
 cifsum_need clang-tidy tests cifsum_has clang-tidy

@@ -101,6 +101,7 @@ void CifReader::rescan_from_(int line, int column) {
 }
 
 void CifReader::report_error_(std::string_view message) {
+  if (quiet_) return;
   if (!state_.block_found_in_file) state_.carried_name_reported = true;
   const std::string line_number = format_integer(state_.current_line, 5);
   write_console_line(sinks_.console,

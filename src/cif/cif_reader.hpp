@@ -81,6 +81,18 @@ class CifReader {
     return get_char_(ItemName(name), text.data(), N);
   }
 
+  // get_char_ that leaves no trace: afterwards the reader stands where it
+  // stood (position, held line, loop and text-field state, what each looped
+  // name has handed out), no error is reported and the line hook is told
+  // nothing. A looped name gives its first packet's value, wherever the
+  // block's requests left its loop. For values asked for beside the block's
+  // own requests, which must not move what those see or write.
+  bool get_char_aside_(const ItemName& name, char* text, std::size_t text_length);
+  template <std::size_t N>
+  bool get_char_aside_(const ItemName& name, FixedText<N>& text) {
+    return get_char_aside_(name, text.data(), N);
+  }
+
   // True when `name` belongs to the loop now being read, so that the
   // more-packets flag speaks of its rows.
   [[nodiscard]] bool reads_loop_of_(const ItemName& name) const;
@@ -172,6 +184,7 @@ class CifReader {
   void set_null_();
 
   Sinks sinks_;
+  bool quiet_ = false;  // report_error_ writes nothing (get_char_aside_)
   DirectoryPath directory_;
   LineHook* hook_;
   FileSource* source_;  // null: default_source_

@@ -52,9 +52,22 @@ void log_message(const Sinks& sinks, std::string_view text, int length) {
 
 void log_message(const Sinks& sinks, std::string_view text) { log_message(sinks, {text}); }
 
-void log_message(const Sinks& sinks, LineParts parts) {
+namespace {
+
+void log_line(const Sinks& sinks, LineParts parts, MessageKind kind) {
   write_line(sinks.console, parts, "\n");
   write_line(sinks.error_log, parts, "\r\n");
+  if (sinks.listener != nullptr) sinks.listener->message_logged(kind, parts);
+}
+
+}  // namespace
+
+void log_message(const Sinks& sinks, LineParts parts) {
+  log_line(sinks, parts, MessageKind::kProblem);
+}
+
+void log_information(const Sinks& sinks, LineParts parts) {
+  log_line(sinks, parts, MessageKind::kInformation);
 }
 
 }  // namespace cifsum

@@ -87,6 +87,7 @@ void RecordBuilder::build_reference_text_() {
   // 20 characters of the field.
   length = bib.year.length();
   if (length == 1) bib.year.blank();
+  if (typed_records_) pending_.year = reference_part(bib.year.view(), length);
   std::string year = "(";
   year.append(bib.year.view().substr(0, static_cast<std::size_t>(length)));
   year.append(") ");
@@ -102,6 +103,7 @@ void RecordBuilder::build_reference_text_() {
 
   bib.reference_text = joined;
   if (bib.reference_text.is_blank()) bib.reference_text = record_messages::kUnknownReference;
+  if (typed_records_) note_reference_parts_();
 }
 
 }  // namespace cifsum

@@ -30,19 +30,24 @@ void log_not_found(const Sinks& sinks, DataName name) {
 
 bool RecordBuilder::read_space_group_and_cell_() {
   BlockValues& block = state_.block;
-  if (!reader_.get_char_(names_[DataName::kSpaceGroupHM], block.space_group) &&
-      !reader_.get_char_(names_[DataName::kSpaceGroupHall], block.space_group)) {
-    log_message(sinks_, record_messages::kNoSpaceGroup);
-    // Counted for the hint at the end of a run: -a would read its space group.
-    if (names_.holds_unread_newer_name(reader_, DataName::kSpaceGroupHM) ||
-        names_.holds_unread_newer_name(reader_, DataName::kSpaceGroupHall)) {
-      ++counters_.blocks_with_newer_names;
+  block.space_group_is_hall = false;
+  if (!reader_.get_char_(names_[DataName::kSpaceGroupHM], block.space_group)) {
+    block.space_group_is_hall = true;
+    if (!reader_.get_char_(names_[DataName::kSpaceGroupHall], block.space_group)) {
+      log_message(sinks_, record_messages::kNoSpaceGroup);
+      // Counted for the hint at the end of a run: -a would read its space group.
+      if (names_.holds_unread_newer_name(reader_, DataName::kSpaceGroupHM) ||
+          names_.holds_unread_newer_name(reader_, DataName::kSpaceGroupHall)) {
+        ++counters_.blocks_with_newer_names;
+      }
+      return false;
     }
-    return false;
   }
-  float uncertainty = 0.0f;  // standard uncertainties are not used
+  // get_number_ sets an uncertainty only when the value carries one: each
+  // request starts from none, so that no value takes another's.
   for (std::size_t i = 0; i < kCellNames.size(); ++i) {
-    if (!reader_.get_number_(names_[kCellNames[i]], block.cell[i], uncertainty)) {
+    block.cell_su[i] = kNoUncertainty;
+    if (!reader_.get_number_(names_[kCellNames[i]], block.cell[i], block.cell_su[i])) {
       log_not_found(sinks_, kCellNames[i]);
       return false;
     }
@@ -54,15 +59,19 @@ bool RecordBuilder::read_space_group_and_cell_() {
 // computed from its cell; a given volume is used even when it disagrees.
 void RecordBuilder::read_volume_and_z_() {
   BlockValues& block = state_.block;
-  float uncertainty = 0.0f;
   block.volume = 0.0f;
-  if (!reader_.get_number_(names_[DataName::kCellVolume], block.volume, uncertainty)) {
+  block.volume_su = kNoUncertainty;
+  if (!reader_.get_number_(names_[DataName::kCellVolume], block.volume, block.volume_su)) {
     log_not_found(sinks_, DataName::kCellVolume);
   }
-  if (block.volume == 0.0f) block.volume = cell_volume(block.cell);
-  float z = 0.0f;
-  if (!reader_.get_number_(names_[DataName::kCellFormulaUnitsZ], z, uncertainty))
-    log_message(sinks_, record_messages::kNoZ);
+  block.volume_computed = block.volume == 0.0f;
+  if (block.volume_computed) {
+    block.volume = cell_volume(block.cell);
+    block.volume_su = kNoUncertainty;
+  }
+  float z_su = kNoUncertainty;  // not kept
+  block.z_given = reader_.get_number_(names_[DataName::kCellFormulaUnitsZ], block.z, z_su);
+  if (!block.z_given) log_message(sinks_, record_messages::kNoZ);
 }
 
 void RecordBuilder::read_pdf_flag_(std::string_view number_text) {

@@ -72,8 +72,8 @@ void RecordBuilder::read_formula_() {
       list += ' ';
     }
     list.append(" -");
-    log_message(sinks_, record_messages::kChemicalFormula);
-    log_message(sinks_, shown);
+    log_information(sinks_, {record_messages::kChemicalFormula});
+    log_information(sinks_, {shown});
     block.element_list = list;
     return;
   }

@@ -9,16 +9,23 @@ namespace cifsum {
 
 RecordBuilder::RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory,
                              RecordOptions options, FileSource* source)
-    : sinks_(sinks),
+    : typed_records_(options.typed_records),
+      sinks_(Sinks{sinks.console, sinks.error_log,
+                   options.typed_records ? static_cast<MessageListener*>(this) : sinks.listener}),
       summary_(summary),
       directory_(directory),
       capture_(summary, options.aliases),
-      reader_(sinks, std::move(directory), &capture_, source),
+      reader_(sinks_, std::move(directory), &capture_, source),
       names_(options.aliases) {}
 
 // Nothing of one CIF reaches the next: bibliography, captures and their
 // previous-block copies all start blank.
 void RecordBuilder::start_cif_(std::string_view cif_name) {
+  if (typed_records_) {
+    typed_ = CifRecords{};
+    // A CIF's messages are mostly a dozen or fewer: one allocation for them.
+    typed_.messages.reserve(16);
+  }
   state_.bibliography = BibliographyFields{};
   capture_.start_cif();
   BlockValues& block = state_.block;
@@ -26,8 +33,8 @@ void RecordBuilder::start_cif_(std::string_view cif_name) {
   block.element_count = 0;
   block.element_list.blank();
   block.site_count = 0;
-  log_message(sinks_, "");
-  log_message(sinks_, {record_messages::kReadingDataFrom, cif_name});
+  log_information(sinks_, {""});
+  log_information(sinks_, {record_messages::kReadingDataFrom, cif_name});
 }
 
 void RecordBuilder::process_cif(std::string_view cif_name, std::string_view number_text) {
@@ -71,7 +78,8 @@ void RecordBuilder::process_blocks_(std::string_view number_text) {
 }
 
 void RecordBuilder::process_block_(std::string_view number_text) {
-  log_message(sinks_, {record_messages::kUseDataInBlock, reader_.block_name().trimmed()});
+  log_information(sinks_, {record_messages::kUseDataInBlock, reader_.block_name().trimmed()});
+  if (typed_records_) pending_ = BlockRecord{};
 
   request_bibliography_();
   build_reference_text_();
@@ -80,7 +88,8 @@ void RecordBuilder::process_block_(std::string_view number_text) {
   read_formula_();
   read_site_labels_();
   read_pdf_flag_(number_text);
-  if (state_.block.element_list.is_blank()) compose_from_labels_();
+  state_.block.composed_from_labels = state_.block.element_list.is_blank();
+  if (state_.block.composed_from_labels) compose_from_labels_();
   write_record_(number_text);
 }
 
@@ -98,6 +107,7 @@ void RecordBuilder::write_record_(std::string_view number_text) {
   record.reference_text = state_.bibliography.reference_text.view();
   write_file_line(summary_, format_summary_record(record));
   ++counters_.records_written;
+  if (typed_records_) add_typed_record_(record.reference_text);
 }
 
 }  // namespace cifsum

@@ -3,14 +3,19 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "cif/cif_reader.hpp"
 #include "common/directory_path.hpp"
 #include "common/file_source.hpp"
 #include "common/log.hpp"
 #include "record/bibliography_capture.hpp"
+#include "record/block_record.hpp"
+#include "record/cif_records.hpp"
 #include "record/record_options.hpp"
 #include "record/record_state.hpp"
 #include "record/requested_names.hpp"
@@ -25,7 +30,13 @@ struct RecordCounters {
   long long blocks_with_newer_names = 0;
 };
 
-class RecordBuilder {
+// The part of the reference text that a field of `length` (its last
+// non-blank column) gives, without its blanks: none for a field of less
+// than two characters, which gives no text.
+std::optional<std::string> reference_part(std::string_view field, int length);
+
+// A listener of its own messages, when it keeps typed records.
+class RecordBuilder final : private MessageListener {
  public:
   // Records go to `summary`, messages to `sinks`; CIF and PDF names are
   // taken relative to `directory` (the working directory when empty). CIFs
@@ -68,6 +79,11 @@ class RecordBuilder {
   [[nodiscard]] const RecordCounters& counters() const { return counters_; }
   [[nodiscard]] const RecordState& state() const { return state_; }
 
+  // With RecordOptions::typed_records: the records and the messages of the
+  // CIF processed last, taken out. Its path and number are the caller's to
+  // set (CifRecords::set_source). Without, it is always empty.
+  CifRecords take_typed_records() { return std::exchange(typed_, CifRecords{}); }
+
  private:
   void start_cif_(std::string_view cif_name);
   void process_blocks_(std::string_view number_text);
@@ -85,7 +101,13 @@ class RecordBuilder {
   void compose_from_labels_();
   void write_record_(std::string_view number_text);
 
-  Sinks sinks_;
+  // Typed records (typed_records.cpp).
+  void message_logged(MessageKind kind, LineParts parts) override;
+  void note_reference_parts_();
+  void add_typed_record_(std::string_view reference_text);
+
+  bool typed_records_;
+  Sinks sinks_;  // with this builder as listener when it keeps typed records
   std::ostream& summary_;
   DirectoryPath directory_;
   BibliographyCapture capture_;  // told of the lines reader_ reads
@@ -93,6 +115,8 @@ class RecordBuilder {
   RequestedNames names_;  // spelled as the block holds them, chosen once per block
   RecordState state_;
   RecordCounters counters_;
+  CifRecords typed_;     // of the CIF being processed
+  BlockRecord pending_;  // the block's record, as far as it is known
 };
 
 }  // namespace cifsum

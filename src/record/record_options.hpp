@@ -9,6 +9,10 @@ struct RecordOptions {
   // names (data_names.hpp), and the captures take the newer names too.
   // Off, the output is exactly that of the old names alone.
   bool aliases = false;
+  // Each record is also kept as typed values, and the CIF's messages as
+  // data (RecordBuilder::take_typed_records). The console, the summary file
+  // and the error log are the same either way.
+  bool typed_records = false;
 };
 
 }  // namespace cifsum

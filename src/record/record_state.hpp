@@ -24,16 +24,26 @@ struct BibliographyFields {
   FixedText<kReferenceTextWidth> reference_text;
 };
 
+// The standard uncertainty of a number that was given without one.
+inline constexpr float kNoUncertainty = -1.0f;
+
 struct BlockValues {
   FixedText<kSpaceGroupWidth> space_group;  // Hermann-Mauguin symbol, else Hall symbol
+  bool space_group_is_hall = false;         // there was no Hermann-Mauguin symbol
   CellParameters cell{};                    // a, b, c in angstrom; alpha, beta, gamma in degrees
+  CellParameters cell_su{};                 // their standard uncertainties, or kNoUncertainty
   float volume = 0.0f;                      // cubic angstrom
+  float volume_su = kNoUncertainty;         // of a volume the block gives
+  bool volume_computed = false;             // from the cell, as the block gives none (or 0)
+  float z = 0.0f;                           // _cell_formula_units_Z, when z_given
+  bool z_given = false;
   int pdf_flag = 0;
   FormulaText formula;
   ElementSymbols symbols{};
   ElementAmounts amounts{};
   int element_count = 0;  // distinct elements of the composition, at most 24 once set
   FixedText<kElementListWidth> element_list;  // "- ... -", blank while no composition is known
+  bool composed_from_labels = false;          // the formula gave no element
   std::vector<SiteLabel> site_labels = std::vector<SiteLabel>(kMaxSites);
   int site_count = 0;
 };

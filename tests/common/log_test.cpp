@@ -4,6 +4,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cifsum {
 namespace {
@@ -58,6 +60,38 @@ TEST(LogMessage, LineInPartsIsTheirConcatenation) {
     EXPECT_EQ(console.str(), text + "\n" + text + "\n");
     EXPECT_EQ(error_log.str(), text + "\r\n");
   }
+}
+
+// Every line of the error log reaches the listener as it was written, with
+// its kind; the console-only lines do not.
+class KeptLines final : public MessageListener {
+ public:
+  void message_logged(MessageKind kind, LineParts parts) override {
+    std::string text;
+    for (const std::string_view part : parts) text.append(part);
+    lines.emplace_back(kind, std::move(text));
+  }
+  std::vector<std::pair<MessageKind, std::string>> lines;
+};
+
+TEST(LogMessage, ListenerIsToldOfEveryErrorLogLineWithItsKind) {
+  std::ostringstream console;
+  std::ostringstream error_log;
+  KeptLines kept;
+  const Sinks sinks{console, error_log, &kept};
+  log_information(sinks, {" Use the data in block ", "x"});
+  log_message(sinks, "abcdef", 3);
+  write_console_line(console, "console only");
+  log_message(sinks, {"", " not found"});
+  log_message(sinks, "");
+  const std::vector<std::pair<MessageKind, std::string>> expected = {
+      {MessageKind::kInformation, " Use the data in block x"},
+      {MessageKind::kProblem, "abc"},
+      {MessageKind::kProblem, " not found"},
+      {MessageKind::kProblem, ""},
+  };
+  EXPECT_EQ(kept.lines, expected);
+  EXPECT_EQ(error_log.str(), " Use the data in block x\r\nabc\r\n not found\r\n\r\n");
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ make_package() {
   for library in libc6 libstdc++6 libdeflate0; do
     [[ "$depends" == *"$library"* ]] || fail "$1: Depends lacks $library: $depends"
   done
+  # A binary that loads libsqlite3 needs its package installed with it.
+  if readelf -d "$build_dir/src/driver/cifsum" 2>/dev/null | grep -q 'NEEDED.*libsqlite3'; then
+    [[ "$depends" == *libsqlite3-0* ]] || fail "$1: Depends lacks libsqlite3-0: $depends"
+  fi
 }
 fixed_depends_note="no dpkg-shlibdeps (package dpkg-dev) or no file (package file)"
 cpack=$(command -v cpack)

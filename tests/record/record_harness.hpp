@@ -33,6 +33,8 @@ class RecordHarness {
   [[nodiscard]] std::string error_log() const { return error_log_.str(); }
   [[nodiscard]] std::string summary() const { return summary_.str(); }
   [[nodiscard]] const RecordBuilder& builder() const { return builder_; }
+  // With RecordOptions::typed_records: what the CIF run last gave as data.
+  CifRecords take_typed_records() { return builder_.take_typed_records(); }
 
  private:
   std::ostringstream console_;

@@ -1,0 +1,128 @@
+// Typed records: each summary line's values kept as data, with the CIF's
+// messages, when RecordOptions::typed_records asks for them.
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/text.hpp"
+#include "record/composition_text.hpp"
+#include "record/data_names.hpp"
+#include "record/record_builder.hpp"
+
+namespace cifsum {
+namespace {
+
+std::string_view without_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string_view up_to_last_nonblank(std::string_view text) {
+  return text.substr(0,
+                     static_cast<std::size_t>(last_nonblank(text, static_cast<int>(text.size()))));
+}
+
+std::optional<float> uncertainty_of(float su) {
+  if (su == kNoUncertainty) return std::nullopt;
+  return su;
+}
+
+}  // namespace
+
+std::optional<std::string> reference_part(std::string_view field, int length) {
+  if (length < 2) return std::nullopt;
+  return std::string(without_blanks(field.substr(0, static_cast<std::size_t>(length))));
+}
+
+void CifRecords::set_source(std::string_view cif_path, std::optional<std::string_view> cif_number) {
+  path = cif_path;
+  number = cif_number;
+  for (BlockRecord& record : records) {
+    record.path = path;
+    record.number = number;
+  }
+}
+
+bool CifRecords::has_problems() const {
+  return std::any_of(messages.begin(), messages.end(), [](const CifMessage& message) {
+    return message.kind == MessageKind::kProblem;
+  });
+}
+
+// A message made while a block is being indexed or read belongs to it;
+// one made before the CIF's first block belongs to none.
+void RecordBuilder::message_logged(MessageKind kind, LineParts parts) {
+  CifMessage message;
+  if (reader_.state().block_found_in_file) message.block = reader_.block_name().trimmed();
+  message.order = static_cast<int>(typed_.messages.size()) + 1;
+  message.kind = kind;
+  for (const std::string_view part : parts) message.text.append(part);
+  typed_.messages.push_back(std::move(message));
+}
+
+// The parts as the reference text has just taken them (the year before it
+// was put in parentheses): a later line read again may still change a
+// captured field.
+void RecordBuilder::note_reference_parts_() {
+  const CapturedBibliography& captures = capture_.current();
+  const BibliographyFields& bib = state_.bibliography;
+  const int chemical_name_length = bib.chemical_name.length();
+  // A chemical name that begins with two blanks is left out of the text.
+  if (!bib.chemical_name.view().starts_with("  "))
+    pending_.chemical_name = reference_part(bib.chemical_name.view(), chemical_name_length);
+  pending_.authors = reference_part(captures.authors.view(), captures.authors.length());
+  pending_.title = reference_part(captures.title.view(), captures.title.length());
+  pending_.journal = reference_part(captures.journal_name.view(), captures.journal_name.length());
+  pending_.journal_volume = reference_part(bib.journal_volume.view(), bib.journal_volume.length());
+  pending_.first_page = reference_part(bib.first_page.view(), bib.first_page.length());
+  pending_.last_page = reference_part(bib.last_page.view(), bib.last_page.length());
+}
+
+// The Hall symbol of a block that has a Hermann-Mauguin symbol is looked up
+// last, aside, so that nothing the block's own requests see or write moves.
+void RecordBuilder::add_typed_record_(std::string_view reference_text) {
+  const BlockValues& block = state_.block;
+  BlockRecord& record = pending_;
+  record.block = reader_.block_name().trimmed();
+  record.pdf = block.pdf_flag != 0;
+  float* const cell[] = {&record.a,     &record.b,    &record.c,
+                         &record.alpha, &record.beta, &record.gamma};
+  std::optional<float>* const cell_su[] = {&record.a_su,     &record.b_su,    &record.c_su,
+                                           &record.alpha_su, &record.beta_su, &record.gamma_su};
+  for (std::size_t i = 0; i < block.cell.size(); ++i) {
+    *cell[i] = block.cell[i];
+    *cell_su[i] = uncertainty_of(block.cell_su[i]);
+  }
+  record.volume = block.volume;
+  record.volume_su = uncertainty_of(block.volume_su);
+  record.volume_computed = block.volume_computed;
+  if (block.z_given) record.z = block.z;
+
+  const std::string space_group(up_to_last_nonblank(block.space_group.view()));
+  if (block.space_group_is_hall) {
+    record.space_group_hall = space_group;
+  } else {
+    record.space_group_hm = space_group;
+    // A name the block does not hold reads as absent: no lookup is needed.
+    const ItemName& hall_name = names_[DataName::kSpaceGroupHall];
+    FixedText<kSpaceGroupWidth> hall;
+    if (reader_.holds(hall_name) && reader_.get_char_aside_(hall_name, hall))
+      record.space_group_hall = std::string(up_to_last_nonblank(hall.view()));
+  }
+
+  record.element_count = block.element_count;
+  const auto count = static_cast<std::size_t>(block.element_count);
+  const std::span<const ElementSymbol> symbols(block.symbols.data(), count);
+  record.elements = element_symbols_text(symbols);
+  record.composition_source =
+      block.composed_from_labels ? CompositionSource::kLabels : CompositionSource::kFormula;
+  if (!block.composed_from_labels)
+    record.formula_hill =
+        hill_formula(symbols, std::span<const float>(block.amounts.data(), count));
+  record.reference = up_to_last_nonblank(reference_text);
+  typed_.records.push_back(std::move(record));
+}
+
+}  // namespace cifsum
