@@ -100,11 +100,15 @@ inline constexpr std::array<char, kLineWidth> kBlankLine = [] {
 // Copies `length` (0..80) characters of a line from column index `from`
 // into `to` (room for 80); 80 bytes may be read from the line's `record`.
 // Short runs, most tokens and values, go by one fixed-size move, and the
-// bytes copied past `length` are not part of the copy.
+// bytes copied past `length` are not part of the copy. An empty value (a
+// quoted '') moves nothing: the first character of the token buffer is
+// what a lookup of a missing name hands out, and it must stay as the fetch
+// before left it. Counted unsigned, 0 - 1 is past both fixed sizes.
 inline void copy_from_line(char* to, const char* record, int from, int length) {
-  if (length <= 16 && from + 16 <= kLineWidth) {
+  const unsigned last = static_cast<unsigned>(length) - 1;
+  if (last < 16 && from + 16 <= kLineWidth) {
     std::memcpy(to, record + from, 16);
-  } else if (length <= 32 && from + 32 <= kLineWidth) {
+  } else if (last < 32 && from + 32 <= kLineWidth) {
     std::memcpy(to, record + from, 32);  // data names, mostly
   } else {
     std::memcpy(to, record + from, static_cast<std::size_t>(length));
