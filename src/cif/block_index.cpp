@@ -134,7 +134,9 @@ bool CifReader::find_data_token_() {
       // Once more, past the closing line; the field did close, so the end of
       // the data here is not an error. The scan then goes on in the closing
       // line it still holds, and keeps that line's number: values found there
-      // stand on it, and the end line must not pass the last line.
+      // stand on it, and the end line must not pass the last line. When the
+      // closing line is the CIF's last (N), its number is the right one to
+      // keep: N + 1 names no line.
       if (!read_line_()) --s.current_line;
       continue;
     }
