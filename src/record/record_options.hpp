@@ -2,6 +2,8 @@
 // defaults are the tool's plain behaviour.
 #pragma once
 
+#include "cif/reader_options.hpp"
+
 namespace cifsum {
 
 struct RecordOptions {
@@ -9,6 +11,8 @@ struct RecordOptions {
   // names (data_names.hpp), and the captures take the newer names too.
   // Off, the output is exactly that of the old names alone.
   bool aliases = false;
+  // How the builder's reader reads (wide lines).
+  ReaderOptions reader;
 };
 
 }  // namespace cifsum
