@@ -24,7 +24,7 @@ constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
 // One thread: each CIF is read, then written, its console lines as they come.
 void run_in_order(const BatchStreams& streams, const RunOptions& options, const RunRequest& run,
                   RunCommitter& committer, RunObserver* observer) {
-  CifProcessor processor(options.directory, &streams.console, RecordOptions{options.aliases});
+  CifProcessor processor(options.directory, &streams.console, record_options_of(options));
   long long number = run.first;
   for (long long i = 1; i <= run.count; ++i, ++number) {
     if (committer.stop_requested()) return;
@@ -39,7 +39,7 @@ void run_in_order(const BatchStreams& streams, const RunOptions& options, const 
 bool run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
                      RunObserver* observer) {
   const ReadAhead limits{options.jobs, kCifsAheadPerJob * options.jobs, kHeldBytes};
-  const RecordOptions record_options{options.aliases};
+  const RecordOptions record_options = record_options_of(options);
   // The sink runs on the workers, one at a time: what it touches is
   // touched by no other thread meanwhile.
   CifProcessor rereader(options.directory, nullptr, record_options);
