@@ -164,8 +164,8 @@ void CifReader::take_next_text_line_() {
     // wide lines as well; only a longer one shows more.
     const LineText first_columns = line.padded();
     const std::string_view whole = line.length() > kLineWidth ? line.trimmed() : std::string_view();
-    hook_->text_field_line_delivered(whole.size() > first_columns.size() ? whole
-                                                                         : first_columns.view());
+    hook_->text_field_line_delivered(
+        whole.size() > static_cast<std::size_t>(kLineWidth) ? whole : first_columns.view());
   }
   if (line[0] == ';') return;
   items_.text_continues = true;

@@ -49,14 +49,15 @@ class TokenMarks {
 // in locals: the stores of entries would otherwise make the loop read it
 // again and again. Always inlined, so that the whole pass is compiled for
 // the target of the function that runs it; one copy for each width, so
-// that the pass of 80 columns is not slowed by what wide lines need.
+// that the pass of 80 columns is not slowed by what wide lines need. With
+// wide lines, a line longer than the masks is never plain (so the token
+// starts of a cut line are never counted), and the first line longer than
+// kWidth, line feed and a carriage return before it left out, is noted.
 template <ByteClasses (*classify)(const char*), int kWidth>
 [[gnu::always_inline]] inline std::size_t split_lines_with(const char* data, std::size_t size,
                                                            std::uint64_t* white,
                                                            GrowingArray<std::uint64_t>& lines,
                                                            std::size_t max_lines, LineCut& cut) {
-  // Wide lines: a line longer than the masks is never plain, so the token
-  // starts of a cut line are never counted.
   constexpr bool kCutLinesCanBePlain = kWidth <= kMaskColumns;
   std::size_t count = 0;
   std::uint64_t* entries = lines.data();
@@ -73,8 +74,6 @@ template <ByteClasses (*classify)(const char*), int kWidth>
     entries[count++] = line_entry::make(line_start, length, plain,
                                         plain ? starts_in_line - starts_before_line : 0);
   };
-  // A line of more than kWidth characters, line feed and a carriage return
-  // before it left out, is noted when it is the first.
   const auto note_cut = [&] {
     if constexpr (!kCutLinesCanBePlain) {
       if (cut.first_cut_line == 0) cut.first_cut_line = static_cast<int>(count);
