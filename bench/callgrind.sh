@@ -3,8 +3,9 @@
 # valgrind's callgrind: unlike times, the same binary and input give the
 # same count on every run, so it shows small before/after changes.
 #
-#   bench/callgrind.sh [BINARY]
+#   bench/callgrind.sh [--cifsum-args "ARGS"] [BINARY]
 #
+# ARGS are put on cifsum's command line before the dialogue (-w, say).
 # Without BINARY, builds a Release binary with debug information in
 # build-callgrind. Runs it over the 678 CIFs of ../shared/corpus/run (when
 # that is absent, over 678 CIFs made from examples/) and prints the total
@@ -12,7 +13,15 @@
 # functions by inclusive count from callgrind_annotate. The callgrind output
 # is kept as build-callgrind/callgrind.out for callgrind_annotate by hand.
 set -euo pipefail
-[ $# -le 1 ] || { echo "usage: bench/callgrind.sh [BINARY]" >&2; exit 2; }
+usage() { echo 'usage: bench/callgrind.sh [--cifsum-args "ARGS"] [BINARY]' >&2; exit 2; }
+cifsum_args=""
+if [ $# -ge 1 ] && [ "$1" = --cifsum-args ]; then
+  [ $# -ge 2 ] || usage
+  cifsum_args=$2
+  shift 2
+fi
+read -ra extra_args <<<"$cifsum_args"
+[ $# -le 1 ] || usage
 binary=""
 if [ $# -eq 1 ]; then
   [ -f "$1" ] && [ -x "$1" ] || { echo "$1 is not an executable" >&2; exit 2; }
@@ -48,7 +57,8 @@ bytes=$(cat "$work/run"/*.cif | wc -c)
 
 out=$work/callgrind.out
 (cd "$work/run" && printf '3000001\n%s\n' "$count" |
-  valgrind --tool=callgrind --callgrind-out-file="$out" "$cifsum" >/dev/null 2>"$work/valgrind.log") ||
+  valgrind --tool=callgrind --callgrind-out-file="$out" "$cifsum" "${extra_args[@]}" \
+    >/dev/null 2>"$work/valgrind.log") ||
   { cat "$work/valgrind.log" >&2; echo "cifsum failed under valgrind" >&2; exit 1; }
 mkdir -p build-callgrind
 cp "$out" build-callgrind/callgrind.out
@@ -57,7 +67,7 @@ total=$(sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$out")
 [ -n "$total" ] || total=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out")
 [ -n "$total" ] || { echo "no total in the callgrind output" >&2; exit 1; }
 
-echo "callgrind: $cifsum"
+echo "callgrind: $cifsum${cifsum_args:+ $cifsum_args}"
 echo "run: $count CIFs from $source_name, $bytes bytes, $(wc -l <"$work/run/3000001.txt") summary records"
 awk -v ir="$total" -v n="$count" -v b="$bytes" 'BEGIN {
   printf "instructions (Ir): %d total, %.0f per CIF, %.1f per byte\n", ir, ir / n, ir / b }'

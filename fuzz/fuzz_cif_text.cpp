@@ -8,6 +8,10 @@
 // each input: a builder that has just read the whole input reads its second
 // half as the next CIF, and must write for it exactly what a fresh builder
 // writes, since nothing of one CIF may reach the next.
+//
+// Every input is also read with wide lines: the same checks hold, and when
+// no line of it is longer than 80 characters it must give exactly what it
+// gives without them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +55,20 @@ std::vector<std::string_view> split(std::string_view text, std::string_view end)
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a line of `text` has more than 80 characters, its line feed and a
+// carriage return before it left out.
+bool has_line_longer_than_80(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t feed = text.find('\n');
+    std::string_view line = text.substr(0, feed);
+    if (feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (line.size() > 80) return true;
+    if (feed == std::string_view::npos) break;
+    text.remove_prefix(feed + 1);
+  }
+  return false;
+}
 
 // A right-justified fixed-point number with `decimals` decimals, or asterisks.
 bool is_fixed_field(std::string_view field, std::size_t decimals) {
@@ -141,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long long first_records = check_outputs(run, reused, 0);
   const std::size_t summary_mark = run.summary.str().size();
   const std::size_t log_mark = run.error_log.str().size();
+  const std::size_t console_mark = run.console.str().size();
   reused.process_cif_text(kCifName, kNumber, tail);
   check_outputs(run, reused, 0);
 
@@ -164,11 +183,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // loses its record by them.
   Output aliased;
   cifsum::RecordBuilder aliases_builder({aliased.console, aliased.error_log}, aliased.summary,
-                                        kDirectory, cifsum::RecordOptions{true});
+                                        kDirectory,
+                                        cifsum::RecordOptions{.aliases = true, .reader = {}});
   aliases_builder.process_cif_text(kCifName, kNumber, content);
   check_outputs(aliased, aliases_builder, 0);
   if (aliases_builder.counters().records_written < first_records) {
     fail("reading the newer names lost a record", aliased.summary.str());
+  }
+
+  Output wide;
+  cifsum::RecordBuilder wide_builder(
+      {wide.console, wide.error_log}, wide.summary, kDirectory,
+      cifsum::RecordOptions{.aliases = false, .reader = {.wide_lines = true}});
+  wide_builder.process_cif_text(kCifName, kNumber, content);
+  check_outputs(wide, wide_builder, 0);
+  if (!has_line_longer_than_80(content)) {
+    if (wide.summary.str() != std::string_view(run.summary.str()).substr(0, summary_mark))
+      fail("wide lines change the records of a CIF of short lines", wide.summary.str());
+    if (wide.error_log.str() != std::string_view(run.error_log.str()).substr(0, log_mark))
+      fail("wide lines change the messages of a CIF of short lines", wide.error_log.str());
+    if (wide.console.str() != std::string_view(run.console.str()).substr(0, console_mark))
+      fail("wide lines change the console of a CIF of short lines", wide.console.str());
   }
   return 0;
 }

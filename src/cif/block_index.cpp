@@ -35,7 +35,7 @@ void CifReader::pass_quiet_lines_() {
   s.current_line = line - 1;
   s.held_line = line - 1;
   s.line_buffer.point_to(store_.record(line - 1), store_.length(line - 1));
-  s.columns_known = false;
+  s.column_state = ColumnState::kUnknown;
   s.column_pointer = 1;
 }
 
@@ -102,14 +102,15 @@ void CifReader::record_value_(BlockPass& pass) {
       index_.positioned_count <= kMaxNamesPerBlock) {
     IndexedName& last = index_.names[static_cast<std::size_t>(index_.positioned_count - 1)];
     last.value_column = 0;
-    if (last.loop_number == 0) last.position_or_length = kLineWidth;
+    // The scanner gave a text field the width of its opening line as length.
+    if (last.loop_number == 0) last.position_or_length = state_.token_length;
   }
 }
 
 // What every pass starts from: nothing indexed, no loop being read, and the
 // scan on the line of the data_ token that ended the last pass.
 void CifReader::start_block_pass_() {
-  state_.column_pointer = kLineWidth;
+  state_.column_pointer = state_.line_buffer.width();
   state_.held_line = 0;
   index_.name_count = 0;
   index_.positioned_count = 0;
@@ -134,7 +135,9 @@ bool CifReader::find_data_token_() {
       // Once more, past the closing line; the field did close, so the end of
       // the data here is not an error. The scan then goes on in the closing
       // line it still holds, and keeps that line's number: values found there
-      // stand on it, and the end line must not pass the last line.
+      // stand on it, and the end line must not pass the last line. When the
+      // closing line is the CIF's last (N), its number is the right one to
+      // keep: N + 1 names no line.
       if (!read_line_()) --s.current_line;
       continue;
     }
@@ -212,9 +215,9 @@ void CifReader::index_block_(BlockPass& pass) {
   ReaderState& s = state_;
   for (;;) {
     // Only at the end of a line: the next line may be one of plain values.
-    if (plain_line_shortcuts_ && pass.previous == Previous::kValue && s.columns_known &&
-        s.column_pointer > s.columns.last_ink && pass.loop_names > 0 && !pass.loop_header &&
-        index_.positioned_count == index_.name_count) {
+    if (plain_line_shortcuts_ && pass.previous == Previous::kValue &&
+        s.column_state != ColumnState::kUnknown && s.column_pointer > s.columns.last_ink &&
+        pass.loop_names > 0 && !pass.loop_header && index_.positioned_count == index_.name_count) {
       count_plain_value_lines_(pass.loop_values);
     }
     scan_token_();

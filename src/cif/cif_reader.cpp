@@ -30,8 +30,12 @@ class StoreSink final : public ByteSink {
 }  // namespace
 
 CifReader::CifReader(Sinks sinks, std::filesystem::path directory, LineHook* hook,
-                     FileSource* source)
-    : sinks_(sinks), directory_(directory), hook_(hook), source_(source) {}
+                     FileSource* source, ReaderOptions options)
+    : sinks_(sinks),
+      directory_(directory),
+      hook_(hook),
+      source_(source),
+      store_(options.wide_lines) {}
 
 void CifReader::reset_for_open_(std::string_view name) {
   state_.column_pointer = kLineWidth;
@@ -45,7 +49,7 @@ void CifReader::reset_for_open_(std::string_view name) {
   // The held line points into the store that is about to be replaced.
   state_.line_buffer.point_to(kBlankLine.data(), 0);
   state_.columns = LineClasses();
-  state_.columns_known = true;
+  state_.column_state = ColumnState::kMasks;
   state_.held_line = 0;
   store_.clear();
 }
@@ -89,7 +93,8 @@ void CifReader::begin_scan_(int last_line) {
   state_.current_line = 0;
   state_.end_line = last_line;
   state_.held_line = 0;
-  state_.column_pointer = kLineWidth;
+  // Past the line in the buffer, so that the first scan fetches a new line.
+  state_.column_pointer = state_.line_buffer.width();
 }
 
 void CifReader::go_to_line_(int line) { state_.current_line = line - 1; }

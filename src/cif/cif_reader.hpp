@@ -16,6 +16,7 @@
 #include "cif/item_name.hpp"
 #include "cif/line_hook.hpp"
 #include "cif/line_store.hpp"
+#include "cif/reader_options.hpp"
 #include "cif/reader_state.hpp"
 #include "common/directory_path.hpp"
 #include "common/file_error.hpp"
@@ -34,7 +35,7 @@ class CifReader {
   // `source`, which must outlive the reader too; without one, as plain
   // files (RegularFileSource).
   explicit CifReader(Sinks sinks, std::filesystem::path directory = {}, LineHook* hook = nullptr,
-                     FileSource* source = nullptr);
+                     FileSource* source = nullptr, ReaderOptions options = {});
 
   // Loads the CIF named `name` into the line store. False, and nothing
   // else changed, when no such file exists; throws FileError, with the
@@ -141,10 +142,22 @@ class CifReader {
 
  private:
   void reset_for_open_(std::string_view name);
-  void know_columns_() {
-    if (!state_.columns_known) find_columns_();
+  // The masks of the line in the buffer, found once: inline where a line
+  // was mostly just read; by a call (know_columns_by_call_) where they are
+  // mostly known already.
+  [[gnu::always_inline]] void know_columns_() {
+    if (state_.column_state == ColumnState::kUnknown) find_columns_();
+  }
+  [[gnu::always_inline]] void know_columns_by_call_() {
+    if (state_.column_state == ColumnState::kUnknown) find_columns_apart_();
   }
   void find_columns_();
+  [[gnu::noinline]] void find_columns_apart_();
+  [[gnu::cold]] void find_long_line_columns_();
+  void enter_text_field_();
+  int quoted_string_end_(int start);
+  void finish_token_(int start, int end, TokenType type);
+  void scan_token_by_characters_();
   void set_token_(int start, int end);
   void copy_token_(const char* line, int length, int start, int end);
   // Whether the next line that read_line_ would deliver may be entered as a
@@ -181,6 +194,7 @@ class CifReader {
   void settle_plain_value_(PlainValue& pending);
   void take_packet_value_(int name_index);
   void deliver_value_(int first_column, int length, TokenType type);
+  [[gnu::noinline]] void take_next_text_line_();
   void set_null_();
 
   Sinks sinks_;

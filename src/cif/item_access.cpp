@@ -24,19 +24,24 @@ void CifReader::set_null_() {
   state_.token_length = 1;
 }
 
-// Copies the value into the token buffer; columns outside 1..80 read as blanks.
+// Copies the value into the token buffer; columns outside the stored text
+// (before column 1, or past the line's end up to its width and beyond) read
+// as blanks.
 void CifReader::deliver_value_(int first_column, int length, TokenType type) {
   ReaderState& s = state_;
-  length = std::clamp(length, 0, kLineWidth);
-  if (first_column >= 1 && first_column - 1 + length <= s.line_buffer.length()) {
+  length = std::clamp(length, 0, kWideLineWidth);
+  const int stored_length = s.line_buffer.length();
+  if (first_column >= 1 && first_column - 1 + length <= stored_length) {
     copy_from_line(s.token.data(), s.line_buffer.data(), first_column - 1, length);
   } else {
-    for (int i = 0; i < length; ++i) {
-      const int column = first_column + i;
-      s.token[static_cast<std::size_t>(i)] =
-          column >= 1 && column <= kLineWidth ? s.line_buffer[static_cast<std::size_t>(column - 1)]
-                                              : ' ';
-    }
+    char* to = s.token.data();
+    const int before = std::clamp(1 - first_column, 0, length);  // columns before column 1
+    const int from = first_column - 1 + before;
+    const int stored = std::clamp(stored_length - from, 0, length - before);
+    std::memset(to, ' ', static_cast<std::size_t>(before));
+    if (stored > 0)
+      std::memcpy(to + before, s.line_buffer.data() + from, static_cast<std::size_t>(stored));
+    std::memset(to + before + stored, ' ', static_cast<std::size_t>(length - before - stored));
   }
   s.token_length = length;
   s.token_type = type;
@@ -67,7 +72,7 @@ void CifReader::start_loop_(int loop_number, int name_index) {
     // Let the scanner enter the opening line as a new line, so that it
     // reports the text field.
     go_to_line_(first.value_line);
-    state_.column_pointer = kLineWidth;
+    state_.column_pointer = state_.line_buffer.width();
   } else {
     rescan_from_(first.value_line, std::max(first.value_column - 1, 0));
   }
@@ -142,15 +147,33 @@ bool CifReader::get_char_(const ItemName& name, char* text, std::size_t text_len
 
   if (state_.token_type == TokenType::kChar) return true;
   if (state_.token_type != TokenType::kText) return false;
-  if (!read_line_()) return true;  // the block ends inside the field
-  const LineText padded = state_.line_buffer.padded();
-  if (hook_ != nullptr) hook_->text_field_line_delivered(padded.view());
-  if (state_.line_buffer[0] != ';') {
-    items_.text_continues = true;
-    state_.token = padded.view();
-    state_.token_length = kLineWidth;
-  }
+  take_next_text_line_();
   return true;
+}
+
+// The line after the one of a text field just handed out becomes current,
+// and unless it closes the field, the token: the whole line, padded to its
+// width. The hook hears of it either way.
+void CifReader::take_next_text_line_() {
+  if (!read_line_()) return;  // the block ends inside the field
+  const LineBuffer& line = state_.line_buffer;
+  if (hook_ != nullptr) {
+    // The line up to its last non-blank character, but never shorter than
+    // 80 columns: a line of at most 80 characters, the only kind without
+    // wide lines, is shown as all 80 columns stand, blanks included, with
+    // wide lines as well; only a longer one shows more.
+    const LineText first_columns = line.padded();
+    const std::string_view whole = line.length() > kLineWidth ? line.trimmed() : std::string_view();
+    hook_->text_field_line_delivered(
+        whole.size() > static_cast<std::size_t>(kLineWidth) ? whole : first_columns.view());
+  }
+  if (line[0] == ';') return;
+  items_.text_continues = true;
+  const int length = line.length();
+  const int width = line.width();
+  std::memcpy(state_.token.data(), line.data(), static_cast<std::size_t>(length));
+  std::memset(state_.token.data() + length, ' ', static_cast<std::size_t>(width - length));
+  state_.token_length = width;
 }
 
 // A name that reads as absent (past the loop or packet tables) never

@@ -1,6 +1,7 @@
-// Bit masks over the 80 columns of a stored line, so that the scanner finds
-// where a token starts and ends with a few bit operations instead of a loop
-// over characters. Bit i stands for column i + 1.
+// Bit masks over the columns of a stored line (80, or up to kMaskColumns
+// with wide lines), so that the scanner finds where a token starts and ends
+// with a few bit operations instead of a loop over characters. Bit i stands
+// for column i + 1.
 #pragma once
 
 #include <bit>
@@ -12,6 +13,12 @@
 namespace cifsum {
 
 __extension__ using Bits128 = unsigned __int128;
+
+// The longest line whose columns a mask holds: one bit is left over, so
+// that the padding after the line's text always has a white bit, at which
+// the end of a token running to the end of the text is found. Longer lines
+// (only wide lines are) are scanned character by character.
+inline constexpr int kMaskColumns = 127;
 
 // Set bits of a word; std::popcount becomes a library call on plain x86-64.
 constexpr int bit_count(std::uint64_t x) {
@@ -38,11 +45,12 @@ constexpr int bit_count(Bits128 x) {
 }
 
 // The columns past 80 count as white, so that a search for the end of a
-// token always stops, at column 81 at the latest.
+// token on a line of at most 80 characters stops at column 81 at the latest.
 inline constexpr Bits128 kPastTheLine = ~Bits128{0} << kLineWidth;
 inline constexpr Bits128 kAllColumns = ~kPastTheLine;
 
-// Bit i set for columns at index `length` (0..127) and after: the padding.
+// Bit i set for columns at index `length` (0..kMaskColumns) and after: the
+// padding.
 inline Bits128 padding_columns(int length) {
   constexpr std::uint64_t kAll = ~std::uint64_t{0};
   if (length >= 64) return Bits128{kAll << (length - 64)} << 64;
@@ -79,6 +87,15 @@ inline LineClasses line_classes(const char* record, int length) {
   return LineClasses(white);
 }
 
+// Index of the last non-white column of a line of `length` stored
+// characters at `record`, -1 for a white line: for a line longer than the
+// masks hold.
+inline int last_ink_of(const char* record, int length) {
+  int i = length - 1;
+  while (i >= 0 && is_white(record[i])) --i;
+  return i;
+}
+
 // 128 bits of a bit table from bit `bit` (0..63) of `words` on; three
 // words must be readable.
 inline Bits128 bits_from(const std::uint64_t* words, int bit) {
@@ -108,13 +125,14 @@ inline int first_ink(Bits128 white, int index) {
     if (ink_low != 0) return index + std::countr_zero(ink_low);
     index = 64;
   }
-  if (index >= kLineWidth) return -1;
+  if (index > kMaskColumns) return -1;
   const std::uint64_t ink_high = ~static_cast<std::uint64_t>(white >> 64) >> (index - 64);
   return ink_high == 0 ? -1 : index + std::countr_zero(ink_high);
 }
 
-// Index of the first white column at or after `index` (0..80): 80 when
-// there is none.
+// Index of the first white column at or after `index` (0..kMaskColumns):
+// the padding after a line's text is white, so there is one (80 for a line
+// of 80 characters without a blank or tab).
 inline int first_white(Bits128 white, int index) {
   if (index < 64) {
     const std::uint64_t white_low = static_cast<std::uint64_t>(white) >> index;

@@ -42,18 +42,23 @@ class TokenMarks {
 };
 
 // One pass, 64 bytes at a time. A carriage return just before the line
-// feed is not part of the line; a line of more than 80 characters is cut;
-// a last line without a line feed still counts. A line of plain values has
-// its values counted from running counts: the token starts before the
-// line, before its 81st byte and before its line feed. The state stays in
-// locals: the stores of entries would otherwise make the loop read it again
-// and again. Always inlined, so that the whole pass is compiled for the
-// target of the function that runs it.
-template <ByteClasses (*classify)(const char*)>
+// feed is not part of the line; a line of more than kWidth characters is
+// cut; a last line without a line feed still counts. A line of plain values
+// has its values counted from running counts: the token starts before the
+// line, before its byte kWidth + 1 and before its line feed. The state stays
+// in locals: the stores of entries would otherwise make the loop read it
+// again and again. Always inlined, so that the whole pass is compiled for
+// the target of the function that runs it; one copy for each width, so
+// that the pass of 80 columns is not slowed by what wide lines need. With
+// wide lines, a line longer than the masks is never plain (so the token
+// starts of a cut line are never counted), and the first line longer than
+// kWidth, line feed and a carriage return before it left out, is noted.
+template <ByteClasses (*classify)(const char*), int kWidth>
 [[gnu::always_inline]] inline std::size_t split_lines_with(const char* data, std::size_t size,
                                                            std::uint64_t* white,
                                                            GrowingArray<std::uint64_t>& lines,
-                                                           std::size_t max_lines) {
+                                                           std::size_t max_lines, LineCut& cut) {
+  constexpr bool kCutLinesCanBePlain = kWidth <= kMaskColumns;
   std::size_t count = 0;
   std::uint64_t* entries = lines.data();
   TokenMarks marks;
@@ -61,12 +66,18 @@ template <ByteClasses (*classify)(const char*)>
   std::size_t next_not_plain = SIZE_MAX;  // the first such byte at or after line_start
   std::uint64_t starts_before_block = 0;
   std::uint64_t starts_before_line = 0;
-  std::uint64_t starts_before_81st = 0;  // the current line's 81st byte, once it is read
+  std::uint64_t starts_before_cut = 0;  // the current line's byte kWidth + 1, once it is read
   const auto add_line = [&](int length, std::uint64_t starts_in_line) {
-    const bool plain = next_not_plain >= line_start + static_cast<std::size_t>(length) &&
-                       !(length > 0 && data[line_start] == ';');
+    bool plain = next_not_plain >= line_start + static_cast<std::size_t>(length) &&
+                 !(length > 0 && data[line_start] == ';');
+    if constexpr (!kCutLinesCanBePlain) plain = plain && length <= kMaskColumns;
     entries[count++] = line_entry::make(line_start, length, plain,
                                         plain ? starts_in_line - starts_before_line : 0);
+  };
+  const auto note_cut = [&] {
+    if constexpr (!kCutLinesCanBePlain) {
+      if (cut.first_cut_line == 0) cut.first_cut_line = static_cast<int>(count);
+    }
   };
   const std::size_t blocks = (size + 63) / 64;
   for (std::size_t block = 0; block < blocks && count < max_lines; ++block) {
@@ -84,16 +95,19 @@ template <ByteClasses (*classify)(const char*)>
     };
     if (next_not_plain == SIZE_MAX && marks.not_plain != 0)
       next_not_plain = base + static_cast<std::size_t>(std::countr_zero(marks.not_plain));
-    if (line_start + kLineWidth >= base && line_start + kLineWidth < base + 64)
-      starts_before_81st = starts_before(line_start + kLineWidth);
+    if constexpr (kCutLinesCanBePlain) {
+      if (line_start + kWidth >= base && line_start + kWidth < base + 64)
+        starts_before_cut = starts_before(line_start + kWidth);
+    }
     for (std::uint64_t feeds = classes.line_feeds; feeds != 0 && count < max_lines;
          feeds &= feeds - 1) {
       const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(feeds));
       const std::size_t piece = end - line_start;
       // A line feed begins no token: the starts before it are those before the next line.
       const std::uint64_t starts_before_next = starts_before(end);
-      if (piece > kLineWidth) {
-        add_line(kLineWidth, starts_before_81st);
+      if (piece > kWidth) {
+        add_line(kWidth, starts_before_cut);
+        if (piece > kWidth + 1 || data[end - 1] != '\r') note_cut();
       } else if (piece > 0 && data[end - 1] == '\r') {
         // Not the carriage return, which may have begun a token.
         add_line(static_cast<int>(piece) - 1,
@@ -117,26 +131,33 @@ template <ByteClasses (*classify)(const char*)>
     if (lines.capacity() == count) lines.reserve(count + 1, count);
     entries = lines.data();
     const std::size_t piece = size - line_start;
-    add_line(static_cast<int>(std::min<std::size_t>(piece, kLineWidth)),
-             piece > kLineWidth ? starts_before_81st : starts_before_block);
+    add_line(static_cast<int>(std::min<std::size_t>(piece, kWidth)),
+             piece > kWidth ? starts_before_cut : starts_before_block);
+    if (piece > kWidth) note_cut();
   }
   return count;
 }
 
+// One function for each width and classifier: the pass of one width in a
+// function of its own, so that the pass of 80 columns keeps its registers.
+template <int kWidth>
 std::size_t split_lines_portable(const char* data, std::size_t size, std::uint64_t* white,
-                                 GrowingArray<std::uint64_t>& lines, std::size_t max_lines) {
-  return split_lines_with<classify_64>(data, size, white, lines, max_lines);
+                                 GrowingArray<std::uint64_t>& lines, std::size_t max_lines,
+                                 LineCut& cut) {
+  return split_lines_with<classify_64, kWidth>(data, size, white, lines, max_lines, cut);
 }
 
 #if defined(CIFSUM_AVX2_CLASSIFIER)
 // The pass, its lambdas and TokenMarks have internal linkage: no copy of
 // them compiled here for AVX2 can be the one the linker keeps for code that
 // runs on every processor.
+template <int kWidth>
 [[gnu::target("avx2,bmi,popcnt")]] std::size_t split_lines_avx2(const char* data, std::size_t size,
                                                                 std::uint64_t* white,
                                                                 GrowingArray<std::uint64_t>& lines,
-                                                                std::size_t max_lines) {
-  return split_lines_with<classify_64_avx2>(data, size, white, lines, max_lines);
+                                                                std::size_t max_lines,
+                                                                LineCut& cut) {
+  return split_lines_with<classify_64_avx2, kWidth>(data, size, white, lines, max_lines, cut);
 }
 #endif
 
@@ -157,19 +178,26 @@ bool can_run(ByteClassifier classifier) {
 }
 
 std::size_t split_lines(const char* data, std::size_t size, std::uint64_t* white,
-                        GrowingArray<std::uint64_t>& lines, std::size_t max_lines) {
+                        GrowingArray<std::uint64_t>& lines, std::size_t max_lines, LineCut& cut) {
+  cut.first_cut_line = 0;
 #if defined(CIFSUM_AVX2_CLASSIFIER)
-  if (avx2_runs()) return split_lines_avx2(data, size, white, lines, max_lines);
+  if (avx2_runs()) {
+    return cut.wide ? split_lines_avx2<kWideLineWidth>(data, size, white, lines, max_lines, cut)
+                    : split_lines_avx2<kLineWidth>(data, size, white, lines, max_lines, cut);
+  }
 #endif
-  return split_lines_portable(data, size, white, lines, max_lines);
+  return cut.wide ? split_lines_portable<kWideLineWidth>(data, size, white, lines, max_lines, cut)
+                  : split_lines_portable<kLineWidth>(data, size, white, lines, max_lines, cut);
 }
 
 std::size_t split_lines_using(ByteClassifier classifier, const char* data, std::size_t size,
                               std::uint64_t* white, GrowingArray<std::uint64_t>& lines,
-                              std::size_t max_lines) {
-  if (classifier == ByteClassifier::portable)
-    return split_lines_portable(data, size, white, lines, max_lines);
-  return split_lines(data, size, white, lines, max_lines);
+                              std::size_t max_lines, LineCut& cut) {
+  if (classifier != ByteClassifier::portable)
+    return split_lines(data, size, white, lines, max_lines, cut);
+  cut.first_cut_line = 0;
+  return cut.wide ? split_lines_portable<kWideLineWidth>(data, size, white, lines, max_lines, cut)
+                  : split_lines_portable<kLineWidth>(data, size, white, lines, max_lines, cut);
 }
 
 }  // namespace cifsum

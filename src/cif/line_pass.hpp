@@ -8,17 +8,21 @@
 #include <cstdint>
 
 #include "cif/growing_array.hpp"
+#include "common/limits.hpp"
 
 namespace cifsum {
 
-// A line's entry: offset << 16 | value count << 9 | plain << 8 | length.
+// A line's entry: offset << 24 | value count << 17 | plain << 16 | length.
+// The length has the low 16 bits, which one instruction takes.
 namespace line_entry {
 
-inline constexpr int kOffsetShift = 16;
-inline constexpr int kValueShift = 9;
-inline constexpr std::uint64_t kValueMask = 0x7f;  // at most 40 values in 80 columns
-inline constexpr std::uint64_t kPlainBit = 0x100;
-inline constexpr std::uint64_t kLengthMask = 0xff;
+inline constexpr int kOffsetShift = 24;
+inline constexpr int kValueShift = 17;
+// At most 64 values in the 127 columns of a line that can be plain.
+inline constexpr std::uint64_t kValueMask = 0x7f;
+inline constexpr std::uint64_t kPlainBit = 0x10000;
+inline constexpr std::uint64_t kLengthMask = 0xffff;
+static_assert(kWideLineWidth <= static_cast<int>(kLengthMask));
 
 constexpr std::uint64_t make(std::size_t offset, int length, bool plain, std::uint64_t values) {
   return static_cast<std::uint64_t>(offset) << kOffsetShift | values << kValueShift |
@@ -33,13 +37,21 @@ constexpr bool plain(std::uint64_t entry) { return (entry & kPlainBit) != 0; }
 
 }  // namespace line_entry
 
-// Splits the `size` bytes at `data` into lines, at most `max_lines` of them;
-// the bytes up to the end of the last 64-byte block must be readable and
-// blank. Writes the table words white[0..(size + 63) / 64), and the entries
-// from lines.data()[0] on; returns how many.
-// Classifies the bytes with AVX2 when the processor has it.
+// Where the pass cuts lines, and the first line it cut.
+struct LineCut {
+  bool wide = false;       // at 2048 characters; else at 80
+  int first_cut_line = 0;  // set by the pass when wide: 1-based, 0 for none
+  [[nodiscard]] int width() const { return wide ? kWideLineWidth : kLineWidth; }
+};
+
+// Splits the `size` bytes at `data` into lines, at most `max_lines` of them,
+// each cut to cut.width() characters; the bytes up to the end of the last
+// 64-byte block must be readable and blank. Writes the table words
+// white[0..(size + 63) / 64), and the entries from lines.data()[0] on;
+// returns how many. Only a line that fits the column masks (kMaskColumns)
+// can be plain. Classifies the bytes with AVX2 when the processor has it.
 std::size_t split_lines(const char* data, std::size_t size, std::uint64_t* white,
-                        GrowingArray<std::uint64_t>& lines, std::size_t max_lines);
+                        GrowingArray<std::uint64_t>& lines, std::size_t max_lines, LineCut& cut);
 
 // The ways split_lines can classify the bytes, with the same outcome: the
 // one every processor of the build's target runs, and AVX2.
@@ -52,6 +64,6 @@ enum class ByteClassifier { portable, avx2 };
 // replaced by the portable one.
 std::size_t split_lines_using(ByteClassifier classifier, const char* data, std::size_t size,
                               std::uint64_t* white, GrowingArray<std::uint64_t>& lines,
-                              std::size_t max_lines);
+                              std::size_t max_lines, LineCut& cut);
 
 }  // namespace cifsum

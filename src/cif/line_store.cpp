@@ -17,6 +17,7 @@ constexpr std::size_t kMaxLines = INT_MAX / 4;
 void LineStore::clear() {
   size_ = 0;
   line_count_ = 0;
+  cut_.first_cut_line = 0;
 }
 
 void LineStore::release_above(std::size_t bytes) {
@@ -44,7 +45,7 @@ void LineStore::finish() {
   white_.reserve(blocks + 2, 0);
   std::fill_n(white_.data() + blocks, 2, ~std::uint64_t{0});
   lines_.reserve(size_ / 64 + 64, 0);
-  line_count_ = static_cast<int>(split_lines(data, size_, white_.data(), lines_, kMaxLines));
+  line_count_ = static_cast<int>(split_lines(data, size_, white_.data(), lines_, kMaxLines, cut_));
 }
 
 }  // namespace cifsum

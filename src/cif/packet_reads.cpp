@@ -46,7 +46,7 @@ int CifReader::find_plain_value_() {
       s.held_line > store_.line_count() || !store_.holds_plain_values(s.held_line)) {
     return -1;
   }
-  know_columns_();
+  know_columns_by_call_();
   int i = first_ink(s.columns.white, s.column_pointer);
   while (i < 0) {
     if (!next_line_is_plain_()) return -1;

@@ -15,19 +15,27 @@
 
 namespace cifsum {
 
+// What the reader knows of the columns of the line in its buffer.
+enum class ColumnState : std::uint8_t {
+  kMasks,       // LineClasses from the masks
+  kUnknown,     // a newly read line, not yet looked at
+  kCharacters,  // longer than the masks hold: only last_ink is known, the
+                // scanner reads the line character by character
+};
+
 // Where the reader stands in the line store, and the last token scanned.
 struct ReaderState {
-  LineText file_name;               // the name given to open_, cut or padded to 80
-  int file_name_length = 0;         // its last non-blank column, 0 when blank
-  int current_line = 0;             // line last asked for; read_line_ asks for current_line + 1
-  int end_line = 0;                 // highest line read_line_ may deliver
-  int held_line = 0;                // line now in line_buffer, 0 when none
-  LineBuffer line_buffer;           // the line last read, columns 1..80
-  LineClasses columns;              // of line_buffer, once scanned
-  bool columns_known = true;        // false until the scanner looks at a newly read line
-  int column_pointer = kLineWidth;  // last consumed column of line_buffer, 0..81
-  LineText token;                   // the first token_length characters hold the last token
-  int token_length = 0;             // 0..80
+  LineText file_name;        // the name given to open_, cut or padded to 80
+  int file_name_length = 0;  // its last non-blank column, 0 when blank
+  int current_line = 0;      // line last asked for; read_line_ asks for current_line + 1
+  int end_line = 0;          // highest line read_line_ may deliver
+  int held_line = 0;         // line now in line_buffer, 0 when none
+  LineBuffer line_buffer;    // the line last read, columns 1..its width (80 or 2048)
+  LineClasses columns;       // of line_buffer, once scanned
+  ColumnState column_state = ColumnState::kMasks;
+  int column_pointer = kLineWidth;  // last consumed column of line_buffer, 0..width + 1
+  FixedText<kWideLineWidth> token;  // the first token_length characters hold the last token
+  int token_length = 0;             // 0..80, or 0..2048 from a line longer than 80
   TokenType token_type = TokenType::kFini;
   float numeric_value = 0.0f;  // of the last number converted
   float uncertainty = -1.0f;   // its standard uncertainty, -1 when it carried none

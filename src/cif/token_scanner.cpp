@@ -10,6 +10,8 @@
 
 namespace cifsum {
 
+void CifReader::find_columns_apart_() { find_columns_(); }
+
 // Makes the next line, a line of plain values, current as read_line_ and
 // the scanner's move to a new line do: it starts with no "_", so it runs no
 // capture, and column 1 is examined next.
@@ -19,7 +21,7 @@ void CifReader::enter_plain_line_() {
   s.current_line = line;
   s.held_line = line;
   s.line_buffer.point_to(store_.record(line), store_.length(line));
-  s.columns_known = false;
+  s.column_state = ColumnState::kUnknown;
   s.column_pointer = 0;
 }
 
@@ -30,7 +32,7 @@ void CifReader::enter_plain_line_() {
 // passed, its last token in the token buffer.
 void CifReader::count_plain_value_lines_(int& loop_values) {
   ReaderState& s = state_;
-  know_columns_();
+  know_columns_by_call_();
   if (s.column_pointer <= s.columns.last_ink) return;
   if (!next_line_is_plain_()) return;
   // The run of such lines is walked in the line store alone; the reader is

@@ -9,6 +9,7 @@ namespace cifsum {
 
 // Tables of the CIF reader.
 inline constexpr int kLineWidth = 80;          // characters kept per CIF line
+inline constexpr int kWideLineWidth = 2048;    // ... with wide lines (-w), as CIF 1.1 allows
 inline constexpr int kNameWidth = 32;          // characters of a data or block name compared
 inline constexpr int kMaxNamesPerBlock = 500;  // data names indexed per data block
 inline constexpr int kMaxLoops = 50;           // loops indexed per data block

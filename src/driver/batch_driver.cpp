@@ -24,7 +24,7 @@ constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
 // One thread: each CIF is read, then written.
 void run_in_order(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
                   RunObserver* observer, const ReadGate& read_gate) {
-  CifProcessor processor(options.directory, RecordOptions{options.aliases});
+  CifProcessor processor(options.directory, record_options_of(options));
   if (read_gate) processor.set_read_gate(read_gate);
   long long number = run.first;
   for (long long i = 1; i <= run.count; ++i, ++number) {
@@ -40,7 +40,7 @@ void run_in_order(const RunOptions& options, const RunRequest& run, RunCommitter
 bool run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
                      RunObserver* observer, const ReadGate& read_gate) {
   const ReadAhead limits{options.jobs, kCifsAheadPerJob * options.jobs, kHeldBytes};
-  const RecordOptions record_options{options.aliases};
+  const RecordOptions record_options = record_options_of(options);
   // The sink runs on the workers, one at a time: what it touches is
   // touched by no other thread meanwhile.
   CifProcessor rereader(options.directory, record_options);

@@ -12,19 +12,15 @@
 namespace cifsum {
 namespace {
 
-constexpr const char* kShortOptions = ":ynC:kj:ahV";
+constexpr const char* kShortOptions = ":ynC:kj:awhV";
 
 // The long options and what each stands for as a short one.
 constexpr option kLongOptions[] = {
-    {"overwrite", no_argument, nullptr, 'y'},
-    {"no-overwrite", no_argument, nullptr, 'n'},
-    {"directory", required_argument, nullptr, 'C'},
-    {"keep-going", no_argument, nullptr, 'k'},
-    {"jobs", required_argument, nullptr, 'j'},
-    {"aliases", no_argument, nullptr, 'a'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"overwrite", no_argument, nullptr, 'y'},       {"no-overwrite", no_argument, nullptr, 'n'},
+    {"directory", required_argument, nullptr, 'C'}, {"keep-going", no_argument, nullptr, 'k'},
+    {"jobs", required_argument, nullptr, 'j'},      {"aliases", no_argument, nullptr, 'a'},
+    {"wide-lines", no_argument, nullptr, 'w'},      {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0},
 };
 
 // The cores this process may run on, at least 1.
@@ -108,6 +104,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
       case 'a':
         line.options.aliases = true;
         break;
+      case 'w':
+        line.options.wide_lines = true;
+        break;
       case 'h':
         line.action = CommandLine::Action::kHelp;
         return line;
@@ -142,6 +141,9 @@ std::string help_text() {
          "                         core); the output is the same for every N\n"
          "  -a, --aliases          look for a data name the block lacks under its newer\n"
          "                         names (_cell.length_a, _space_group_name_H-M_alt, ...)\n"
+         "  -w, --wide-lines       read CIF lines up to 2048 characters, as CIF 1.1 allows,\n"
+         "                         not only their first 80; a longer line is cut and its\n"
+         "                         number reported\n"
          "  -h, --help             this text\n"
          "  -V, --version          the version and the licence\n"
          "  --                     ends the options\n"

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "record/record_options.hpp"
+
 namespace cifsum {
 
 // What to do when the summary file exists already.
@@ -26,7 +28,14 @@ struct RunOptions {
   bool keep_going = false;  // a missing number does not end the run
   int jobs = 1;             // threads that read and summarise CIFs
   bool aliases = false;     // data names not in a block are looked for under newer names
+  bool wide_lines = false;  // CIF lines are read up to 2048 characters, not 80
   std::optional<RunOperands> operands;  // none: ask the two questions
 };
+
+// How every record builder of a run, in every thread, reads its CIFs.
+inline RecordOptions record_options_of(const RunOptions& options) {
+  return RecordOptions{.aliases = options.aliases,
+                       .reader = ReaderOptions{.wide_lines = options.wide_lines}};
+}
 
 }  // namespace cifsum

@@ -46,7 +46,8 @@ bool begins_with_name(std::string_view line, DataName name, bool aliases) {
 // next quote of either kind, both before the end of the line's non-blank
 // text. No value when there is no such pair.
 std::optional<std::string_view> quoted_value(std::string_view line) {
-  const auto n = static_cast<std::size_t>(last_nonblank(line, kLineWidth));
+  // The whole line as stored: 80 characters, or up to 2048 with wide lines.
+  const auto n = static_cast<std::size_t>(last_nonblank(line, kWideLineWidth));
   std::size_t open = 0;
   while (open < n && !is_quote(line[open])) ++open;
   if (open >= n) return std::nullopt;
@@ -84,9 +85,9 @@ void capture_single_value(const LineStore& store, int number, int end_line, Fixe
       return;
     }
     const std::string_view line = store.line(k);
-    position =
-        put_with_blank(buffer, position,
-                       line.substr(0, static_cast<std::size_t>(last_nonblank(line, kLineWidth))));
+    position = put_with_blank(
+        buffer, position,
+        line.substr(0, static_cast<std::size_t>(last_nonblank(line, kWideLineWidth))));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/fixed_format.hpp"
 #include "record/record_messages.hpp"
 #include "record/summary_record.hpp"
 
@@ -15,7 +16,7 @@ RecordBuilder::RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem
       summary_(summary),
       directory_(directory),
       capture_(summary, options.aliases),
-      reader_(sinks_, std::move(directory), &capture_, source),
+      reader_(sinks_, std::move(directory), &capture_, source, options.reader),
       names_(options.aliases) {}
 
 // Nothing of one CIF reaches the next: bibliography, captures and their
@@ -66,7 +67,15 @@ void RecordBuilder::process_cif_text(std::string_view cif_name, std::string_view
   process_blocks_(number_text);
 }
 
+void RecordBuilder::report_cut_line_() {
+  log_message(sinks_,
+              {record_messages::kLineCutBefore, format_integer(reader_.store().first_cut_line(), 5),
+               record_messages::kLineCutAfter});
+}
+
 void RecordBuilder::process_blocks_(std::string_view number_text) {
+  // Right after the CIF is announced, whichever way it was opened.
+  if (reader_.store().first_cut_line() > 0) report_cut_line_();
   for (;;) {
     capture_.start_next_block();
     if (!reader_.next_block_()) return;

@@ -87,6 +87,9 @@ class RecordBuilder final : private MessageListener {
  private:
   void start_cif_(std::string_view cif_name);
   void process_blocks_(std::string_view number_text);
+  // The CIF's first line longer than 2048 characters, with wide lines. Out
+  // of the way of the steps that every CIF takes.
+  [[gnu::cold]] void report_cut_line_();
   void process_block_(std::string_view number_text);
 
   // Reference text from the bibliographic items.

@@ -7,6 +7,10 @@ namespace cifsum::record_messages {
 
 inline constexpr std::string_view kReadingDataFrom = " Reading data from ";
 inline constexpr std::string_view kUseDataInBlock = " Use the data in block ";
+// Around the number of the CIF's first line past 2048 characters, in five
+// columns as the reader's context line has it, with wide lines.
+inline constexpr std::string_view kLineCutBefore = " Line ";
+inline constexpr std::string_view kLineCutAfter = " is longer than 2048 characters: cut";
 inline constexpr std::string_view kNoSpaceGroup = " No suitable space group information";
 inline constexpr std::string_view kNotFound = " not found";  // after the data name in a field of 32
 inline constexpr std::string_view kNoZ = " data item _cell_formula_units_Z not found";

@@ -2,6 +2,8 @@
 // defaults are the tool's plain behaviour.
 #pragma once
 
+#include "cif/reader_options.hpp"
+
 namespace cifsum {
 
 struct RecordOptions {
@@ -13,6 +15,8 @@ struct RecordOptions {
   // data (RecordBuilder::take_typed_records). The console, the summary file
   // and the error log are the same either way.
   bool typed_records = false;
+  // How the builder's reader reads (wide lines).
+  ReaderOptions reader;
 };
 
 }  // namespace cifsum

@@ -277,6 +277,51 @@ TEST_F(ItemAccessTest, GetCharAssignsTheTokenEvenWhenFalse) {
   EXPECT_EQ(short_text.view(), "abcd");
 }
 
+// An empty quoted value leaves the token buffer as the fetch before it left
+// it, wherever its quotes stand: a lookup of a missing name after it hands
+// out that fetch's first character.
+TEST_F(ItemAccessTest, EmptyQuotedValueLeavesTheTokenBufferAlone) {
+  struct Case {
+    const char* what;
+    std::string cif;
+    const char* before;  // asked for first
+    const char* empty;   // the empty value, asked for next
+    std::string stray;   // what a missing name then gets
+  };
+  const Case cases[] = {
+      {"the year's blank, then an empty volume",
+       "data_x\n"
+       "_symmetry_space_group_name_H-M 'P 1'\n"
+       "_cell_length_a 10\n"
+       "_cell_length_b 10\n"
+       "_cell_length_c 10\n"
+       "_cell_angle_alpha 90\n"
+       "_cell_angle_beta 90\n"
+       "_cell_angle_gamma 90\n"
+       "_journal_page_last '12 A'\n"
+       "_journal_year ' '\n"
+       "_journal_volume ''\n",
+       "_journal_year", "_journal_volume", " "},
+      {"double quotes", "data_x\n_a word\n_e \"\"\n", "_a", "_e", "w"},
+      {"opening quote in column 64", "data_x\n_a word\n_e" + std::string(61, ' ') + "''\n", "_a",
+       "_e", "w"},
+      {"opening quote in column 65", "data_x\n_a word\n_e" + std::string(62, ' ') + "''\n", "_a",
+       "_e", "w"},
+      // The packet's scan copied its last value, q.
+      {"in a loop", "data_x\n_a word\nloop_ _e _f\n'' q\n", "_a", "_e", "q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_block(c.cif);
+    FixedText<20> text;
+    (void)reader.get_char_(c.before, text);
+    EXPECT_TRUE(reader.get_char_(c.empty, text));
+    EXPECT_EQ(text.view(), padded<20>(""));
+    EXPECT_FALSE(reader.get_char_("_missing", text));
+    EXPECT_EQ(text.view(), padded<20>(c.stray));
+  }
+}
+
 TEST_F(ItemAccessTest, GetNumberSetsTheUncertaintyOnlyWhenGiven) {
   open_block("data_x\n_a 1.234(5)\n_b 7.5\n_c word\n_d 1.5E-3\n_e .\n");
   struct Case {

@@ -15,9 +15,11 @@ namespace {
 bool is_white(char c) { return c == ' ' || c == '\t'; }
 bool is_special(char c) { return c == '_' || c == '#' || c == '\'' || c == '"'; }
 
+// The masks of a line of at most 127 characters: its blanks and tabs, and
+// every column past its text.
 Bits128 walked_white(std::string_view line) {
-  Bits128 white = kPastTheLine;
-  for (int i = 0; i < kLineWidth; ++i) {
+  Bits128 white = 0;
+  for (int i = 0; i < 128; ++i) {
     if (i >= static_cast<int>(line.size()) || is_white(line[static_cast<std::size_t>(i)]))
       white |= Bits128{1} << i;
   }
@@ -48,8 +50,9 @@ int walked_token_count(std::string_view line) {
 }
 
 // A file of random lines: mostly short, some longer than 80 columns so that
-// their cut falls anywhere in a 64-byte block; CR LF, lone CR and a last
-// line without a line feed among them.
+// their cut falls anywhere in a 64-byte block (and, with wide lines, on
+// both sides of the masks' 127 columns); CR LF, lone CR and a last line
+// without a line feed among them.
 std::string random_file(std::mt19937& random) {
   const char alphabet[] = {' ', ' ', ' ', '\t', '_',    '#',  '\'', '"', 'a',
                            '1', '.', ';', '\0', '\xff', '\r', 'd',  'l'};
@@ -66,52 +69,69 @@ std::string random_file(std::mt19937& random) {
   return file;
 }
 
+// With wide lines the masks hold lines of up to 127 characters; a longer
+// line has none and is never taken as plain.
 TEST(LineStoreMasks, AgreeWithAWalkOverEachLine) {
-  std::mt19937 random(7);
-  LineStore store;  // one store for all files, as a run keeps it
-  for (int round = 0; round < 3000; ++round) {
-    const std::string file = random_file(random);
-    store.clear();
-    file.copy(store.room(file.size()), file.size());
-    store.commit(file.size());
-    store.finish();
-    for (int n = 1; n <= store.line_count(); ++n) {
-      const std::string_view line = store.line(n);
-      ASSERT_EQ(store.white_columns(n), walked_white(line)) << "file " << round << " line " << n;
-      ASSERT_EQ(store.holds_plain_values(n), walked_plain(line))
-          << "file " << round << " line " << n << " [" << line << "]";
-      ASSERT_EQ(store.value_count(n), walked_plain(line) ? walked_token_count(line) : 0)
-          << "file " << round << " line " << n;
-      ASSERT_EQ(line_classes(store.record(n), store.length(n)).white, walked_white(line));
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide lines" : "lines of 80");
+    std::mt19937 random(7);
+    LineStore store(wide);  // one store for all files, as a run keeps it
+    int long_lines = 0;
+    for (int round = 0; round < 3000; ++round) {
+      const std::string file = random_file(random);
+      store.clear();
+      file.copy(store.room(file.size()), file.size());
+      store.commit(file.size());
+      store.finish();
+      for (int n = 1; n <= store.line_count(); ++n) {
+        const std::string_view line = store.line(n);
+        ASSERT_LE(line.size(), wide ? 2048U : 80U);
+        if (line.size() > kMaskColumns) {
+          ++long_lines;
+          ASSERT_FALSE(store.holds_plain_values(n)) << "file " << round << " line " << n;
+          ASSERT_EQ(store.value_count(n), 0);
+          continue;
+        }
+        ASSERT_EQ(store.white_columns(n), walked_white(line)) << "file " << round << " line " << n;
+        ASSERT_EQ(store.holds_plain_values(n), walked_plain(line))
+            << "file " << round << " line " << n << " [" << line << "]";
+        ASSERT_EQ(store.value_count(n), walked_plain(line) ? walked_token_count(line) : 0)
+            << "file " << round << " line " << n;
+        ASSERT_EQ(line_classes(store.record(n), store.length(n)).white, walked_white(line));
+      }
     }
+    EXPECT_EQ(long_lines > 0, wide);
   }
 }
 
+// Over lines of 80 columns, and of up to the 127 of wide lines, whose
+// padding is white.
 TEST(LineMasks, FirstInkAndFirstWhiteAgreeWithAWalk) {
   std::mt19937 random(11);
   for (int round = 0; round < 20000; ++round) {
     // Mostly white or mostly ink, so that every pattern near the word
     // boundary turns up.
     const unsigned density = 1 + random() % 7;
-    Bits128 white = kPastTheLine;
-    for (int i = 0; i < kLineWidth; ++i) {
+    const int columns = round % 2 == 0 ? kLineWidth : static_cast<int>(random() % 128);
+    Bits128 white = padding_columns(columns);
+    for (int i = 0; i < columns; ++i) {
       if (random() % 8 < density) white |= Bits128{1} << i;
     }
     const LineClasses classes(white);
     int last_ink = -1;
-    for (int i = 0; i < kLineWidth; ++i) {
+    for (int i = 0; i < columns; ++i) {
       if ((white >> i & 1) == 0) last_ink = i;
     }
     ASSERT_EQ(classes.last_ink, last_ink);
-    for (int from = -1; from <= kLineWidth + 2; ++from) {
+    for (int from = -1; from <= kWideLineWidth + 2; from += from < 130 ? 1 : 500) {
       int ink = -1;
-      for (int i = from < 0 ? 0 : from; i < kLineWidth && ink < 0; ++i) {
+      for (int i = from < 0 ? 0 : from; i < columns && ink < 0; ++i) {
         if ((white >> i & 1) == 0) ink = i;
       }
       ASSERT_EQ(first_ink(white, from), ink) << from;
-      if (from < 0 || from > kLineWidth) continue;
-      int next_white = kLineWidth;
-      for (int i = from; i < kLineWidth && next_white == kLineWidth; ++i) {
+      if (from < 0 || from > columns) continue;
+      int next_white = columns;
+      for (int i = from; i < columns && next_white == columns; ++i) {
         if ((white >> i & 1) != 0) next_white = i;
       }
       ASSERT_EQ(first_white(white, from), next_white) << from;

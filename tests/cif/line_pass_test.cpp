@@ -22,18 +22,21 @@ constexpr std::uint64_t kUnwritten = 0x5a5a5a5a5a5a5a5aULL;
 struct Split {
   std::vector<std::uint64_t> entries;
   std::vector<std::uint64_t> white;
+  int first_cut_line = 0;
 };
 
-Split split(ByteClassifier classifier, std::string_view bytes, std::size_t max_lines) {
+Split split(ByteClassifier classifier, std::string_view bytes, std::size_t max_lines, bool wide) {
   const std::size_t blocks = (bytes.size() + 63) / 64;
   std::string padded(bytes);
   padded.resize(64 * blocks, ' ');  // the pass reads whole blocks, blank past the end
   Split result;
   result.white.assign(blocks, kUnwritten);  // words past an early stop stay so in both
   GrowingArray<std::uint64_t> lines;
+  LineCut cut{.wide = wide, .first_cut_line = -1};
   const std::size_t count = split_lines_using(classifier, padded.data(), bytes.size(),
-                                              result.white.data(), lines, max_lines);
+                                              result.white.data(), lines, max_lines, cut);
   result.entries.assign(lines.data(), lines.data() + count);
+  result.first_cut_line = cut.first_cut_line;
   return result;
 }
 
@@ -58,15 +61,23 @@ std::string first_difference(const Split& portable, const Split& avx2) {
       return "white word " + std::to_string(i) + ": " + std::to_string(portable.white[i]) +
              ", with AVX2 " + std::to_string(avx2.white[i]);
   }
+  if (portable.first_cut_line != avx2.first_cut_line)
+    return "first line cut " + std::to_string(portable.first_cut_line) + ", with AVX2 " +
+           std::to_string(avx2.first_cut_line);
   return "";
 }
 
-// Whether the two ways split `bytes` alike; the difference otherwise.
+// Whether the two ways split `bytes` alike, with lines cut at 80 and at
+// 2048; the difference otherwise.
 ::testing::AssertionResult split_alike(std::string_view bytes, std::size_t max_lines = SIZE_MAX) {
-  const std::string difference = first_difference(split(ByteClassifier::portable, bytes, max_lines),
-                                                  split(ByteClassifier::avx2, bytes, max_lines));
-  if (difference.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << difference;
+  for (const bool wide : {false, true}) {
+    const std::string difference =
+        first_difference(split(ByteClassifier::portable, bytes, max_lines, wide),
+                         split(ByteClassifier::avx2, bytes, max_lines, wide));
+    if (!difference.empty())
+      return ::testing::AssertionFailure() << (wide ? "wide lines: " : "") << difference;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // Each test runs both ways, so it is skipped where only one can run.
@@ -96,6 +107,11 @@ TEST_F(LinePassClassifiers, AgreeOnFilesAtBlockBoundaries) {
       {"data_ and loop_ across a block", std::string(61, ' ') + "data_x\nloop_\n"},
       {"a line each for '\"', '#' and their high-bit twins", "1 \"a\"\n2 #c\n\xa2\xa3 3\n"},
       {"last line without a line feed", "_a 1\n_b 'x y'"},
+      {"plain lines of 127 and 128 characters",
+       std::string(126, '1') + " \n" + "2 " + std::string(126, '3') + "\n"},
+      {"2049 characters, then 2048 and CR LF",
+       std::string(2049, 'w') + "\n" + std::string(2048, 'x') + "\r\n"},
+      {"a last line of 2100 characters", "a\n" + std::string(2100, 'y')},
   };
   for (const Case& c : cases) EXPECT_TRUE(split_alike(c.bytes)) << c.what;
 }

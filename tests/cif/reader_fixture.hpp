@@ -34,6 +34,9 @@ class RecordingHook final : public LineHook {
 
 class ReaderFixture : public ::testing::Test {
  protected:
+  explicit ReaderFixture(ReaderOptions options = {})
+      : reader{Sinks{console, error_log}, {}, &hook, nullptr, options} {}
+
   // Loads `text` as the CIF 1234567.cif, as the record builder's open_ would.
   void load(std::string_view text) { reader.open_text_(kCifName, text); }
 
@@ -69,8 +72,34 @@ class ReaderFixture : public ::testing::Test {
   std::ostringstream console;
   std::ostringstream error_log;
   RecordingHook hook;
-  CifReader reader{Sinks{console, error_log}, {}, &hook};
+  CifReader reader;
 };
+
+// The same reader with wide lines.
+class WideReaderFixture : public ReaderFixture {
+ protected:
+  WideReaderFixture() : ReaderFixture(ReaderOptions{.wide_lines = true}) {}
+};
+
+// "type:token" for each token scanned up to the end of the data; a text
+// field shows its line number.
+inline std::vector<std::string> scan_all(CifReader& reader) {
+  std::vector<std::string> tokens;
+  for (int guard = 0; guard < 1000; ++guard) {
+    reader.scan_token_();
+    const ReaderState& s = reader.state();
+    if (s.token_type == TokenType::kFini) return tokens;
+    std::string word(type_word(s.token_type));
+    if (s.token_type == TokenType::kText) {
+      tokens.push_back(word + "@" + std::to_string(s.current_line));
+    } else {
+      tokens.push_back(word + ":" +
+                       std::string(s.token.data(), static_cast<std::size_t>(s.token_length)));
+    }
+  }
+  ADD_FAILURE() << "the scanner did not reach the end";
+  return tokens;
+}
 
 // `text` blank-padded to N characters, to compare with a FixedText view.
 template <std::size_t N>

@@ -2,7 +2,9 @@
 // without a token scan per value. Those shortcuts must leave the reader
 // exactly where the token-by-token path leaves it: every CIF is read both
 // ways, and the messages, the index of every block, every value handed out
-// and the reader's position after each step must agree.
+// and the reader's position after each step must agree. So with wide lines,
+// where lines up to 127 characters have masks; and a CIF whose lines are
+// all at most 80 characters must read with wide lines exactly as without.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +38,7 @@ constexpr int kMaxTextLines = 100000;
 void note_position(std::ostream& out, const CifReader& reader) {
   const ReaderState& s = reader.state();
   const bool copied = s.token_type != TokenType::kText && s.token_type != TokenType::kFini;
-  const int shown = copied ? std::clamp(s.token_length, 0, kLineWidth) : 1;
+  const int shown = copied ? std::clamp(s.token_length, 0, kWideLineWidth) : 1;
   out << " @" << s.current_line << ':' << s.column_pointer << " held " << s.held_line << " end "
       << s.end_line << ' ' << type_word(s.token_type) << s.token_length << '['
       << std::string_view(s.token.data(), static_cast<std::size_t>(shown)) << "] more "
@@ -59,7 +61,7 @@ void note_index(std::ostream& out, const CifReader& reader) {
 }
 
 void read_char(std::ostream& out, CifReader& reader, const ItemName& name) {
-  FixedText<kLineWidth> text;
+  FixedText<kWideLineWidth> text;
   const bool found = reader.get_char_(name, text);
   out << "char " << found << " [" << text.trimmed() << ']';
   note_position(out, reader);
@@ -139,13 +141,21 @@ class NotingHook final : public LineHook {
   std::ostream& out_;
 };
 
+// How a CIF is read.
+struct Way {
+  bool shortcuts = true;
+  bool wide_lines = false;
+};
+
 // Everything a reader shows of one CIF, read one way or the other.
-std::string trace(std::string_view cif, bool shortcuts) {
+std::string trace(std::string_view cif, Way way) {
   std::ostringstream console;
   std::ostringstream error_log;
   std::ostringstream out;
   NotingHook hook(out);
-  CifReader reader(Sinks{console, error_log}, {}, &hook);
+  CifReader reader(Sinks{console, error_log}, {}, &hook, nullptr,
+                   ReaderOptions{.wide_lines = way.wide_lines});
+  const bool shortcuts = way.shortcuts;
   reader.set_plain_line_shortcuts(shortcuts);
   reader.open_text_("1234567.cif", cif);
   for (int b = 0; b < kMaxBlocks && reader.next_block_(); ++b) {
@@ -158,7 +168,8 @@ std::string trace(std::string_view cif, bool shortcuts) {
 }
 
 // The first line where two traces differ, for the failure message.
-std::string first_difference(const std::string& a, const std::string& b) {
+std::string first_difference(const std::string& a, const std::string& b, std::string_view name_a,
+                             std::string_view name_b) {
   std::istringstream in_a(a);
   std::istringstream in_b(b);
   std::string line_a;
@@ -168,8 +179,8 @@ std::string first_difference(const std::string& a, const std::string& b) {
     const bool more_b = static_cast<bool>(std::getline(in_b, line_b));
     if (!more_a && !more_b) return "none";
     if (line_a != line_b || more_a != more_b) {
-      return "trace line " + std::to_string(n) + "\n  shortcuts:   " + line_a +
-             "\n  token scan:  " + line_b;
+      return "trace line " + std::to_string(n) + "\n  " + std::string(name_a) + ": " + line_a +
+             "\n  " + std::string(name_b) + ": " + line_b;
     }
   }
 }
@@ -179,29 +190,66 @@ std::string read_bytes(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void expect_agreement(std::string_view cif, const std::string& what) {
-  const std::string with = trace(cif, true);
-  const std::string without = trace(cif, false);
-  EXPECT_TRUE(with == without) << what << ": " << first_difference(with, without);
+// Whether any line of `cif` has more than 80 characters (its line feed and
+// a carriage return before it left out).
+bool has_long_line(std::string_view cif) {
+  std::size_t start = 0;
+  while (start < cif.size()) {
+    std::size_t end = cif.find('\n', start);
+    if (end == std::string_view::npos) end = cif.size();
+    std::size_t length = end - start;
+    if (end < cif.size() && length > 0 && cif[end - 1] == '\r') --length;
+    if (length > static_cast<std::size_t>(kLineWidth)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// With the shortcuts and without, lines of 80 and wide lines; the width
+// only where every line has at most 80 characters. Counts the CIFs that
+// were compared across the widths.
+void expect_agreement(std::string_view cif, const std::string& what, int& across_widths) {
+  std::string narrow[2];  // without and with the shortcuts
+  for (const bool wide : {false, true}) {
+    const std::string with = trace(cif, {.shortcuts = true, .wide_lines = wide});
+    const std::string without = trace(cif, {.shortcuts = false, .wide_lines = wide});
+    EXPECT_TRUE(with == without) << what << (wide ? ", wide lines" : "") << ": "
+                                 << first_difference(with, without, "shortcuts", "token scan");
+    if (!wide) {
+      narrow[0] = without;
+      narrow[1] = with;
+      continue;
+    }
+    if (has_long_line(cif)) continue;
+    EXPECT_TRUE(with == narrow[1])
+        << what << ": " << first_difference(with, narrow[1], "wide lines", "lines of 80");
+    EXPECT_TRUE(without == narrow[0])
+        << what << ", without the shortcuts: "
+        << first_difference(without, narrow[0], "wide lines", "lines of 80");
+    ++across_widths;
+  }
 }
 
 TEST(PlainLineShortcuts, AgreeWithTheTokenScanOverTheCorpus) {
   const fs::path dir = CIFSUM_SHARED_CORPUS_DIR;
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared corpus at " << dir;
   int files = 0;
+  int across_widths = 0;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
     if (e.path().extension() != ".cif") continue;
-    expect_agreement(read_bytes(e.path()), e.path().filename().string());
+    expect_agreement(read_bytes(e.path()), e.path().filename().string(), across_widths);
     ++files;
   }
   EXPECT_GT(files, 0) << "no *.cif in " << dir;
+  EXPECT_GT(across_widths, 0) << "no CIF without a line over 80 characters in " << dir;
+  EXPECT_LT(across_widths, files) << "no CIF with a line over 80 characters in " << dir;
 }
 
 // Loops of plain lines with odd neighbours: a comment, a quote or a data
 // name on a line, "_" or a quote inside a value, text fields (with a line
 // beginning with "_" inside, or values after the closing ";"), rows shorter
 // or longer than a line, more than 20 names, miscounts, CR line ends, lines
-// longer than 80 columns.
+// longer than 80 and than 127 columns.
 TEST(PlainLineShortcuts, AgreeWithTheTokenScanOverGeneratedLoops) {
   const std::vector<std::string> values = {"C1",
                                            "1.5(3)",
@@ -221,22 +269,15 @@ TEST(PlainLineShortcuts, AgreeWithTheTokenScanOverGeneratedLoops) {
                                            ";x",
                                            std::string(30, '7'),
                                            "a\tb"};
-  const std::vector<std::string> breaks = {"\n",
-                                           "\n",
-                                           "\n",
-                                           " ",
-                                           " ",
-                                           "\t",
-                                           "\r\n",
-                                           "\n;\ntext\n;\n",
-                                           "\n;\n",
-                                           "\n;\n_publ_section_title\n more\n;\n",
-                                           "\n;\nline\n;  7 8\n",
-                                           "\n\n",
-                                           "\n# note\n",
-                                           std::string(70, ' '),
-                                           "\n" + std::string(78, 'w') + " 9 9\n"};
+  const std::vector<std::string> breaks = {
+      "\n", "\n", "\n", " ", " ", "\t", "\r\n", "\n;\ntext\n;\n", "\n;\n",
+      "\n;\n_publ_section_title\n more\n;\n", "\n;\nline\n;  7 8\n", "\n\n", "\n# note\n",
+      std::string(70, ' '), "\n" + std::string(78, 'w') + " 9 9\n",
+      // Wide lines: masks to 127 columns, characters past.
+      std::string(60, ' ') + "1 2 3" + std::string(60, ' '),
+      "\n" + std::string(150, '8') + " 'a b' 9\n"};
   std::mt19937 random(20261223);
+  int across_widths = 0;
   for (int doc = 0; doc < 3000; ++doc) {
     std::string cif = "data_g" + std::to_string(doc) + "\n_cell_length_a 5\n";
     const auto loops = 1 + random() % 3;
@@ -256,8 +297,9 @@ TEST(PlainLineShortcuts, AgreeWithTheTokenScanOverGeneratedLoops) {
       cif += "\n";
     }
     if (random() % 4 == 0) cif += "data_second\nloop_\n_a _b\n1 2 3 4\n5 6\n";
-    expect_agreement(cif, "generated document " + std::to_string(doc));
+    expect_agreement(cif, "generated document " + std::to_string(doc), across_widths);
   }
+  EXPECT_GT(across_widths, 0);
 }
 
 }  // namespace

@@ -10,25 +10,6 @@ namespace {
 
 using TokenScannerTest = ReaderFixture;
 
-// "type:token" for a scanned token; a text field shows its line number.
-std::vector<std::string> scan_all(CifReader& reader) {
-  std::vector<std::string> tokens;
-  for (int guard = 0; guard < 1000; ++guard) {
-    reader.scan_token_();
-    const ReaderState& s = reader.state();
-    if (s.token_type == TokenType::kFini) return tokens;
-    std::string word(type_word(s.token_type));
-    if (s.token_type == TokenType::kText) {
-      tokens.push_back(word + "@" + std::to_string(s.current_line));
-    } else {
-      tokens.push_back(word + ":" +
-                       std::string(s.token.data(), static_cast<std::size_t>(s.token_length)));
-    }
-  }
-  ADD_FAILURE() << "the scanner did not reach the end";
-  return tokens;
-}
-
 TEST_F(TokenScannerTest, CutsLinesIntoTokens) {
   struct Case {
     const char* what;

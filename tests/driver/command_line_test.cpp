@@ -54,6 +54,9 @@ Change jobs(int value) {
 Change aliases() {
   return [](RunOptions& o) { o.aliases = true; };
 }
+Change wide_lines() {
+  return [](RunOptions& o) { o.wide_lines = true; };
+}
 Change operands(long long first, long long count) {
   return [first, count](RunOptions& o) { o.operands = RunOperands{first, count}; };
 }
@@ -82,6 +85,11 @@ TEST(CommandLine, TableOfCases) {
       {{"-C", ""}, usage("-C needs a directory")},
       {{"-k", "-a"}, run({keep_going(), aliases()})},
       {{"--keep-going", "--aliases"}, run({keep_going(), aliases()})},
+      {{"-w"}, run({wide_lines()})},
+      {{"--wide-lines", "-a", "1234567", "2"},
+       run({wide_lines(), aliases(), operands(1234567, 2)})},
+      {{"-wkj2"}, run({wide_lines(), keep_going(), jobs(2)})},
+      {{"--wide-lines=80"}, usage("unknown option --wide-lines")},
       {{"-j", "1"}, run({jobs(1)})},
       {{"-j8"}, run({jobs(8)})},
       {{"--jobs=1024"}, run({jobs(1024)})},
@@ -129,6 +137,7 @@ TEST(CommandLine, TableOfCases) {
     EXPECT_EQ(o.directory, e.directory);
     EXPECT_EQ(o.keep_going, e.keep_going);
     EXPECT_EQ(o.aliases, e.aliases);
+    EXPECT_EQ(o.wide_lines, e.wide_lines);
     if (e.jobs == kDefaultJobs) {
       EXPECT_GE(o.jobs, 1);
     } else {
@@ -151,7 +160,7 @@ TEST(CommandLine, ToolAnswersHelpVersionAndMisuse) {
     EXPECT_EQ(help.exit_status, 0);
     EXPECT_EQ(help.out.rfind("usage: cifsum [OPTION]... [FIRST COUNT]\n", 0), 0u) << help.out;
     for (const char* option : {"--overwrite", "--no-overwrite", "--directory=DIR", "--keep-going",
-                               "--jobs=N", "--aliases", "--help", "--version"}) {
+                               "--jobs=N", "--aliases", "--wide-lines", "--help", "--version"}) {
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
   }

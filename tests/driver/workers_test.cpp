@@ -46,11 +46,12 @@ struct RunBytes {
 
 // One run over `directory` in-process, with the operands FIRST COUNT.
 RunBytes run(const std::filesystem::path& directory, long long first, long long count, int jobs,
-             bool keep_going = false, bool aliases = false) {
+             bool keep_going = false, bool aliases = false, bool wide_lines = false) {
   RunOptions options = options_in(directory, jobs);
   options.overwrite = Overwrite::kAlways;
   options.keep_going = keep_going;
   options.aliases = aliases;
+  options.wide_lines = wide_lines;
   options.operands = RunOperands{first, count};
   std::istringstream in;
   std::ostringstream console;
@@ -67,12 +68,12 @@ RunBytes run(const std::filesystem::path& directory, long long first, long long 
 
 // The same run with 1 job and with each of kJobCounts: identical bytes.
 void expect_same_for_every_job_count(const std::filesystem::path& directory, long long first,
-                                     long long count, bool keep_going = false,
-                                     bool aliases = false) {
-  const RunBytes one = run(directory, first, count, 1, keep_going, aliases);
+                                     long long count, bool keep_going = false, bool aliases = false,
+                                     bool wide_lines = false) {
+  const RunBytes one = run(directory, first, count, 1, keep_going, aliases, wide_lines);
   EXPECT_FALSE(one.log.empty());
   for (const int jobs : kJobCounts) {
-    const RunBytes many = run(directory, first, count, jobs, keep_going, aliases);
+    const RunBytes many = run(directory, first, count, jobs, keep_going, aliases, wide_lines);
     EXPECT_EQ(many.status, one.status) << jobs << " jobs";
     EXPECT_EQ(many.diagnostics, one.diagnostics) << jobs << " jobs";
     EXPECT_TRUE(many.console == one.console) << jobs << " jobs: console differs";
@@ -95,6 +96,10 @@ TEST(Workers, CorpusRunIsTheSameForEveryJobCount) {
   expect_same_for_every_job_count(dir.path(), 3000001, 678, false, true);
   EXPECT_GT(run(dir.path(), 3000001, 678, 8, false, true).summary.size(),
             run(dir.path(), 3000001, 678, 8).summary.size());
+  // So do wide lines: fewer quotes are cut off.
+  expect_same_for_every_job_count(dir.path(), 3000001, 678, false, false, true);
+  EXPECT_LT(run(dir.path(), 3000001, 678, 8, false, false, true).log.size(),
+            run(dir.path(), 3000001, 678, 8).log.size());
 }
 
 // Odd CIFs between good ones, in one run: empty, binary, never-closed text

@@ -219,7 +219,7 @@ TEST(ReadBack, CorpusRecordsReadBackInEveryFormat) {
   std::ostringstream summary;
   std::ostringstream error_log;
   RecordBuilder builder(Sinks{console, error_log}, summary, corpus,
-                        RecordOptions{.typed_records = true});
+                        RecordOptions{.typed_records = true, .reader = {}});
   std::vector<CifRecords> cifs;
   for (int number = 3000001; fs::exists(corpus / (std::to_string(number) + ".cif")); ++number) {
     const std::string number_text = std::to_string(number);

@@ -184,7 +184,7 @@ class BuilderRun {
  public:
   BuilderRun(const fs::path& directory, bool aliases)
       : builder_(Sinks{console_, error_log_}, summary_, directory,
-                 RecordOptions{.aliases = aliases}) {}
+                 RecordOptions{.aliases = aliases, .reader = {}}) {}
   void process(const std::string& number, std::string_view content) {
     for (std::ostringstream* stream : {&console_, &error_log_, &summary_}) stream->str("");
     builder_.process_cif_text(number + ".cif", number, content);

@@ -105,6 +105,27 @@ TEST(RecordBuilder, PdfFlagFollowsTheNumberTextForEveryBlock) {
   }
 }
 
+// The empty volume leaves the token buffer with the year's blank, which the
+// absent first page then gets: an empty page, one blank before the last.
+TEST(RecordBuilder, EmptyQuotedVolumeBeforeAnAbsentFirstPage) {
+  RecordHarness run;
+  run.run(
+      "data_x\n"
+      "_symmetry_space_group_name_H-M 'P 1'\n"
+      "_cell_length_a 10\n"
+      "_cell_length_b 10\n"
+      "_cell_length_c 10\n"
+      "_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n"
+      "_cell_angle_gamma 90\n"
+      "_journal_page_last '12 A'\n"
+      "_journal_year ' '\n"
+      "_journal_volume ''\n");
+  EXPECT_EQ(run.summary(),
+            file_lines({R"("1234567";"0";"  10.0000";"  10.0000";"  10.0000";" 90.000";" 90.000";)"
+                        R"(" 90.000";"     1000.00";"  1 ";"P 1";"- -";"    ()  12 A")"}));
+}
+
 // A CIF cut off inside a text field, with binary bytes in it, between two
 // good ones read from their files.
 TEST(RecordBuilder, CorruptCifBetweenTwoGoodOnes) {

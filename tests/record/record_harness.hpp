@@ -59,11 +59,16 @@ inline std::ostream& operator<<(std::ostream& out, const RunOutput& output) {
              << output.error_log;
 }
 
-// `cif` as 1234567.cif, with or without the newer data names.
-inline RunOutput run_once(std::string_view cif, bool aliases) {
-  RecordHarness harness({}, RecordOptions{.aliases = aliases});
+// `cif` as 1234567.cif, read as `options` say.
+inline RunOutput run_once(std::string_view cif, RecordOptions options) {
+  RecordHarness harness({}, options);
   harness.run(cif);
   return {harness.summary(), harness.console(), harness.error_log()};
+}
+
+// `cif` as 1234567.cif, with or without the newer data names.
+inline RunOutput run_once(std::string_view cif, bool aliases) {
+  return run_once(cif, RecordOptions{.aliases = aliases, .reader = {}});
 }
 
 // Lines as the console shows them.

@@ -17,7 +17,7 @@ namespace {
 
 using testing::RecordHarness;
 
-constexpr RecordOptions kTyped{.typed_records = true};
+constexpr RecordOptions kTyped{.typed_records = true, .reader = {}};
 
 std::string text_of(const std::optional<std::string>& value) {
   return value ? "[" + *value + "]" : "null";
@@ -406,8 +406,8 @@ TEST(TypedRecords, HallLookedUpAsideChangesNoByteOfTheOutput) {
   };
   for (const AsideCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const RecordOptions plain{.aliases = c.aliases};
-    const RecordOptions typed{.aliases = c.aliases, .typed_records = true};
+    const RecordOptions plain{.aliases = c.aliases, .reader = {}};
+    const RecordOptions typed{.aliases = c.aliases, .typed_records = true, .reader = {}};
     RecordHarness without(std::filesystem::path{}, plain);
     RecordHarness with(std::filesystem::path{}, typed);
     without.run(c.cif);
