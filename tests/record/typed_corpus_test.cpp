@@ -171,7 +171,8 @@ TEST(TypedRecordsCorpus, OutputIsTheKeptCopyWithTypedRecordsOffAndOn) {
     std::string console = prompts;
     std::string summary;
     std::string error_log;
-    for (const CorpusCif& cif : run_corpus(corpus, RecordOptions{.typed_records = typed, .reader = {}})) {
+    for (const CorpusCif& cif :
+         run_corpus(corpus, RecordOptions{.typed_records = typed, .reader = {}})) {
       console += cif.console;
       summary += cif.summary;
       error_log += cif.error_log;
@@ -188,7 +189,8 @@ TEST(TypedRecordsCorpus, OutputIsTheKeptCopyWithTypedRecordsOffAndOn) {
 TEST(TypedRecordsCorpus, WithAliasesTypedRecordsChangeNoByte) {
   const fs::path corpus = corpus_or_empty();
   if (corpus.empty()) GTEST_SKIP() << "no shared corpus at " << CIFSUM_SHARED_CORPUS_DIR;
-  const std::vector<CorpusCif> plain = run_corpus(corpus, RecordOptions{.aliases = true, .reader = {}});
+  const std::vector<CorpusCif> plain =
+      run_corpus(corpus, RecordOptions{.aliases = true, .reader = {}});
   const std::vector<CorpusCif> typed =
       run_corpus(corpus, RecordOptions{.aliases = true, .typed_records = true, .reader = {}});
   ASSERT_EQ(plain.size(), typed.size());
@@ -206,7 +208,8 @@ TEST(TypedRecordsCorpus, EachRecordFormattedIsItsSummaryLine) {
   int records = 0;
   int both_symbols = 0;
   int from_labels = 0;
-  for (const CorpusCif& cif : run_corpus(corpus, RecordOptions{.typed_records = true, .reader = {}})) {
+  for (const CorpusCif& cif :
+       run_corpus(corpus, RecordOptions{.typed_records = true, .reader = {}})) {
     SCOPED_TRACE(cif.number_text);
     std::vector<std::string> lines;
     for (const std::string& line : file_lines_of(cif.summary))
@@ -232,7 +235,8 @@ TEST(TypedRecordsCorpus, MessagesAreEachCifsErrorLogLines) {
   const fs::path corpus = corpus_or_empty();
   if (corpus.empty()) GTEST_SKIP() << "no shared corpus at " << CIFSUM_SHARED_CORPUS_DIR;
   int with_problems = 0;
-  for (const CorpusCif& cif : run_corpus(corpus, RecordOptions{.typed_records = true, .reader = {}})) {
+  for (const CorpusCif& cif :
+       run_corpus(corpus, RecordOptions{.typed_records = true, .reader = {}})) {
     std::string log;
     for (const CifMessage& message : cif.typed.messages) log += message.text + "\r\n";
     EXPECT_EQ(log, cif.error_log) << cif.number_text;
