@@ -1,12 +1,15 @@
 #include "driver/batch_driver.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "common/directory_path.hpp"
 #include "common/file_error.hpp"
 #include "driver/cif_processor.hpp"
 #include "driver/parallel_reader.hpp"
+#include "driver/path_run.hpp"
 #include "driver/run_committer.hpp"
 #include "driver/run_dialogue.hpp"
 #include "driver/run_outputs.hpp"
@@ -68,30 +71,6 @@ bool run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommit
   return true;
 }
 
-// From the start of the CIFs to the end of the run, a run that has not
-// stopped in time after a signal is ended through the committer (see
-// StopRequest).
-class ArmedStop {
- public:
-  ArmedStop(StopRequest* stop, RunCommitter& committer) : stop_(stop) {
-    if (stop_ != nullptr) stop_->arm(committer);
-  }
-  ~ArmedStop() {
-    if (stop_ != nullptr) stop_->run_over(status_);
-  }
-  ArmedStop(const ArmedStop&) = delete;
-  ArmedStop& operator=(const ArmedStop&) = delete;
-
-  int over(int status) {
-    status_ = status;
-    return status;
-  }
-
- private:
-  StopRequest* stop_;
-  int status_ = kExitFileError;  // unless the run came to its end
-};
-
 int report(const BatchStreams& streams, bool prompted, const std::string& line, int status) {
   streams.console.flush();
   streams.diagnostics << (prompted ? "\n" : "") << "cifsum: " << line << '\n';
@@ -102,15 +81,29 @@ int report(const BatchStreams& streams, bool prompted, const std::string& line, 
 
 int run_batch(const BatchStreams& streams, const RunOptions& options, RunObserver* observer,
               StopRequest* stop, const ReadGate& read_gate) {
+  if (options.reads_paths()) return run_paths(streams, options, observer, stop, read_gate);
   const DialogueResult asked =
       options.operands ? run_of_operands(*options.operands) : ask_for_run(streams);
   if (!asked.run) return asked.exit_status;
   const RunRequest& run = *asked.run;
   const bool prompted = !options.operands;
   if (const auto declined = confirm_overwrite(streams, options, run, prompted)) return *declined;
+  // The table's file is taken in the run's directory, as the run's own files are.
+  const std::string table_file =
+      options.writes_table() ? DirectoryPath(options.directory).of(options.output) : "";
+  if (options.writes_table() && !table_may_be_written(options, table_file)) {
+    return report(streams, prompted, table_file + " exists, not replaced", kExitFileError);
+  }
   try {
+    // The table is opened first: when it cannot be, the run's files are
+    // left as they were.
+    std::unique_ptr<RecordOutput> table;
+    if (options.writes_table()) {
+      table = open_record_output(*options.format, table_file);
+      table->begin();
+    }
     RunOutputs outputs(options.directory, run.summary_name(), run.error_log_name());
-    RunCommitter committer(streams, outputs, options, observer, stop, run.first);
+    RunCommitter committer(streams, outputs, options, observer, stop, run.first, table.get());
     ArmedStop armed(stop, committer);
     if (observer != nullptr) observer->run_started(run.count);
     if (options.jobs <= 1 || run.count <= 1 ||

@@ -25,7 +25,7 @@ inline constexpr int kExitUsage = 2;  // a reply that is not an integer, end of 
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
-  virtual void run_started(long long count) = 0;
+  virtual void run_started(long long count) = 0;  // -1: not known beforehand
   virtual void cif_started(long long index, std::string_view number_text) = 0;
   virtual void cif_finished(const RecordCounters& counters) = 0;
   virtual void run_finished(long long cifs_read, const RecordCounters& counters) = 0;

@@ -7,6 +7,9 @@
 #include <string>
 #include <utility>
 
+#include <sys/stat.h>
+
+#include "collect/cif_names.hpp"
 #include "common/file_error.hpp"
 #include "common/fixed_format.hpp"
 
@@ -30,12 +33,23 @@ std::string take(std::ostringstream& stream) {
   return held;
 }
 
+// The size and the time of the last change of the file at `path`, for the
+// table's files: what stat says once the file has been read.
+void note_file_facts(const std::string& path, CifOutcome& outcome) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return;
+  outcome.file_size = static_cast<std::int64_t>(status.st_size);
+  outcome.modified = static_cast<std::int64_t>(status.st_mtime);
+}
+
 }  // namespace
 
 std::string number_text_of(long long number) { return format_integer(number, kNumberWidth); }
 
 CifProcessor::CifProcessor(const std::filesystem::path& directory, RecordOptions options)
-    : builder_(Sinks{console_, log_}, summary_, directory, options, &source_) {}
+    : directory_(directory),
+      builder_(Sinks{console_, log_}, summary_, directory, options, &source_),
+      typed_(options.typed_records) {}
 
 void CifProcessor::set_read_gate(ReadGate gate) {
   read_gate_ = std::move(gate);
@@ -84,6 +98,60 @@ CifOutcome CifProcessor::process(long long number, const NameText& carried_block
   outcome.carried_block_name_shown = builder_.carried_block_name_shown();
   outcome.found_block = builder_.found_block();
   outcome.block_name = builder_.block_name();
+  if (typed_) {
+    outcome.typed = builder_.take_typed_records();
+    outcome.typed.set_source(cif_name, number_text);
+    if (outcome.kind == CifOutcome::Kind::kRead) note_file_facts(directory_.of(cif_name), outcome);
+  }
+  builder_.release_memory_above(kept_memory_);
+  return outcome;
+}
+
+CifOutcome CifProcessor::process(const CollectionItem& item, long long index) {
+  CifOutcome outcome;
+  outcome.number = index;
+  outcome.path = item.path;
+  outcome.kind = CifOutcome::Kind::kUnreadable;
+  outcome.failed_file = item.path;
+  if (!item.is_file()) {
+    outcome.failure_reason = item.failure;
+    return outcome;
+  }
+  const std::string_view number = record_number_of(item.path);
+  // The summary line, which a run over paths does not write, takes blanks
+  // where a number is not.
+  const std::string number_text =
+      number.empty() ? std::string(kNumberWidth, ' ') : std::string(number);
+  number_ = index;
+  const RecordCounters before = builder_.counters();
+  // A run over paths shows no context line of a reader error, where alone
+  // the block name carried from the file before would show.
+  builder_.carry_block_name(NameText());
+  try {
+    if (builder_.open_cif(item.path)) {
+      outcome.kind = CifOutcome::Kind::kRead;
+      builder_.process_opened_cif(item.path, number_text, pdf_companion_of(item.path));
+    } else {
+      // Gone since the walk saw it.
+      outcome.failure_reason = system_reason(ENOENT);
+    }
+  } catch (const FileError& error) {
+    outcome.failure_reason = error.reason();
+  } catch (const std::bad_alloc&) {
+    outcome.failure_reason = system_reason(ENOMEM);
+  }
+  (void)take(console_);
+  (void)take(summary_);
+  outcome.log = take(log_);
+  const RecordCounters& counters = builder_.counters();
+  outcome.counts.blocks = counters.blocks - before.blocks;
+  outcome.counts.records_written = counters.records_written - before.records_written;
+  outcome.counts.blocks_with_newer_names =
+      counters.blocks_with_newer_names - before.blocks_with_newer_names;
+  outcome.typed = builder_.take_typed_records();
+  outcome.typed.set_source(item.path,
+                           number.empty() ? std::nullopt : std::optional<std::string_view>(number));
+  if (outcome.kind == CifOutcome::Kind::kRead) note_file_facts(directory_.of(item.path), outcome);
   builder_.release_memory_above(kept_memory_);
   return outcome;
 }

@@ -12,15 +12,28 @@
 namespace cifsum {
 namespace {
 
-constexpr const char* kShortOptions = ":ynC:kj:awhV";
+constexpr const char* kShortOptions = ":ynC:kj:aw0o:hV";
+
+// Long options without a short one.
+enum LongOnly : int { kFilesFrom = 256, kFormat, kLog };
 
 // The long options and what each stands for as a short one.
 constexpr option kLongOptions[] = {
-    {"overwrite", no_argument, nullptr, 'y'},       {"no-overwrite", no_argument, nullptr, 'n'},
-    {"directory", required_argument, nullptr, 'C'}, {"keep-going", no_argument, nullptr, 'k'},
-    {"jobs", required_argument, nullptr, 'j'},      {"aliases", no_argument, nullptr, 'a'},
-    {"wide-lines", no_argument, nullptr, 'w'},      {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0},
+    {"overwrite", no_argument, nullptr, 'y'},
+    {"no-overwrite", no_argument, nullptr, 'n'},
+    {"directory", required_argument, nullptr, 'C'},
+    {"keep-going", no_argument, nullptr, 'k'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"aliases", no_argument, nullptr, 'a'},
+    {"wide-lines", no_argument, nullptr, 'w'},
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, '0'},
+    {"format", required_argument, nullptr, kFormat},
+    {"output", required_argument, nullptr, 'o'},
+    {"log", required_argument, nullptr, kLog},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 // The cores this process may run on, at least 1.
@@ -47,11 +60,17 @@ std::string offending_option(char* const argv[], int index, int short_option) {
   return std::string("-") + static_cast<char>(short_option);
 }
 
+// An optional sign and digits: an operand of that form is a number, one
+// of FIRST COUNT, even when it lies outside the range of numbers.
+bool looks_like_integer(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // FIRST COUNT: integers, the first one within the range of numbers.
-std::optional<std::string> take_operands(const std::vector<std::string_view>& operands,
-                                         RunOptions& options) {
-  if (operands.empty()) return std::nullopt;
-  if (operands.size() != 2) return "give both FIRST and COUNT, or neither";
+std::optional<std::string> take_number_operands(const std::vector<std::string_view>& operands,
+                                                RunOptions& options) {
   const auto first = parse_signed_digits(operands[0]);
   if (!first) return "not an integer: " + std::string(operands[0]);
   if (!is_first_number_in_range(*first)) {
@@ -64,12 +83,81 @@ std::optional<std::string> take_operands(const std::vector<std::string_view>& op
   return std::nullopt;
 }
 
+// Exactly two integers are FIRST COUNT, the numbered run; any other
+// operands are paths. A file named by an integer is written ./NAME.
+std::optional<std::string> take_operands(const std::vector<std::string_view>& operands,
+                                         PathOperands& paths, RunOptions& options) {
+  const bool numbered =
+      operands.size() == 2 && looks_like_integer(operands[0]) && looks_like_integer(operands[1]);
+  if (numbered) {
+    if (!paths.files_from.empty()) return "--files-from reads paths, not FIRST COUNT";
+    return take_number_operands(operands, options);
+  }
+  if (operands.empty() && paths.files_from.empty()) return std::nullopt;
+  for (const std::string_view operand : operands) {
+    if (operand.empty()) return "an empty path";
+    paths.paths.emplace_back(operand);
+  }
+  options.path_operands = std::move(paths);
+  return std::nullopt;
+}
+
+// The format a table file's name asks for, when --format does not say:
+// .jsonl and .ndjson JSON Lines, .db, .sqlite and .sqlite3 SQLite, any
+// other name CSV.
+OutputFormat format_of_name(std::string_view name) {
+  const auto ends_with = [name](std::string_view end) {
+    if (name.size() < end.size()) return false;
+    const std::string_view tail = name.substr(name.size() - end.size());
+    return std::equal(tail.begin(), tail.end(), end.begin(), [](char a, char b) {
+      return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+  };
+  if (ends_with(".jsonl") || ends_with(".ndjson")) return OutputFormat::kJsonLines;
+  if (ends_with(".db") || ends_with(".sqlite") || ends_with(".sqlite3")) {
+    return OutputFormat::kSqlite;
+  }
+  return OutputFormat::kCsv;
+}
+
+// The options that belong to one kind of run, checked once the operands
+// have said which it is.
+std::optional<std::string> check_run_kind(bool null_separated, RunOptions& options) {
+  if (null_separated && (!options.reads_paths() || options.path_operands->files_from.empty())) {
+    return "-0 (--null) goes with --files-from";
+  }
+  if (!options.format && !options.output.empty()) {
+    options.format = format_of_name(options.output);
+  }
+  if (options.reads_paths()) {
+    // Paths name their files themselves, relative to where the tool runs.
+    if (!options.directory.empty()) return "-C is for numbered runs; give the paths themselves";
+    // A run over paths writes no summary file: its records go to the
+    // table, on standard output unless -o names a file.
+    if (!options.format) options.format = OutputFormat::kCsv;
+    if (options.output.empty()) options.output = "-";
+  } else {
+    if (!options.log_file.empty()) {
+      return "--log is for runs over paths; a numbered run writes its messages to FIRST.err";
+    }
+    if (options.writes_table() && (options.output.empty() || options.output == "-")) {
+      return "a numbered run needs -o FILE for its table: the console is on standard output";
+    }
+  }
+  if (options.format == OutputFormat::kSqlite && options.output == "-") {
+    return "--format=sqlite needs -o FILE: a database cannot go to standard output";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
   CommandLine line;
   line.options.jobs = cores_available();
   bool overwrite_given = false;
+  bool null_separated = false;
+  PathOperands paths;
   opterr = 0;  // the messages are ours
   optind = 0;  // a fresh scan, also when called more than once
   for (;;) {
@@ -107,6 +195,29 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
       case 'w':
         line.options.wide_lines = true;
         break;
+      case kFilesFrom:
+        if (*optarg == '\0')
+          return usage_error("--files-from needs a file, or - for standard input");
+        paths.files_from = optarg;
+        break;
+      case '0':
+        null_separated = true;
+        break;
+      case kFormat: {
+        const auto format = output_format_named(optarg);
+        if (!format)
+          return usage_error("--format takes csv, jsonl or sqlite: " + std::string(optarg));
+        line.options.format = *format;
+        break;
+      }
+      case 'o':
+        if (*optarg == '\0') return usage_error("-o needs a file, or - for standard output");
+        line.options.output = optarg;
+        break;
+      case kLog:
+        if (*optarg == '\0') return usage_error("--log needs a file");
+        line.options.log_file = optarg;
+        break;
       case 'h':
         line.action = CommandLine::Action::kHelp;
         return line;
@@ -120,20 +231,29 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     }
   }
   const std::vector<std::string_view> operands(argv + std::min(optind, argc), argv + argc);
-  if (const auto error = take_operands(operands, line.options)) return usage_error(*error);
+  paths.null_separated = null_separated;
+  if (const auto error = take_operands(operands, paths, line.options)) return usage_error(*error);
+  if (const auto error = check_run_kind(null_separated, line.options)) return usage_error(*error);
   return line;
 }
 
 std::string help_text() {
   return "usage: cifsum [OPTION]... [FIRST COUNT]\n"
+         "       cifsum [OPTION]... PATH...\n"
          "\n"
          "Reads the consecutively numbered CIFs FIRST.cif, FIRST+1.cif, ... (COUNT numbers,\n"
          "seven digits each) and writes one summary line per usable data block to FIRST.txt\n"
          "and every message to FIRST.err and the console. Without FIRST and COUNT it asks\n"
          "for them on standard input, as it does without any option.\n"
          "\n"
+         "Given PATHs instead (any operands but exactly two integers; write ./NAME for a\n"
+         "file named by an integer), it reads each file whatever its name and every *.cif\n"
+         "and *.cif.gz under each directory, and writes one record per usable data block\n"
+         "as a table: CSV on standard output unless --format and -o say otherwise.\n"
+         "\n"
          "  -y, --overwrite        replace an existing FIRST.txt without asking\n"
-         "  -n, --no-overwrite     never replace an existing FIRST.txt: stop with status 1\n"
+         "  -n, --no-overwrite     never replace an existing FIRST.txt (nor the -o FILE of a\n"
+         "                         run over paths): stop with status 1\n"
          "  -C, --directory=DIR    look for the CIFs and PDFs and write the outputs in DIR\n"
          "  -k, --keep-going       a missing number does not end the run: it is reported\n"
          "                         and the next number is tried, up to COUNT numbers\n"
@@ -144,20 +264,29 @@ std::string help_text() {
          "  -w, --wide-lines       read CIF lines up to 2048 characters, as CIF 1.1 allows,\n"
          "                         not only their first 80; a longer line is cut and its\n"
          "                         number reported\n"
+         "      --files-from=FILE  also read the paths in FILE (- standard input), one a line\n"
+         "  -0, --null             the paths of --files-from end in NUL (find -print0)\n"
+         "      --format=FORMAT    write the records as csv, jsonl or sqlite (a numbered run\n"
+         "                         writes them to -o FILE beside FIRST.txt)\n"
+         "  -o, --output=FILE      the table's file (- standard output; sqlite needs a file,\n"
+         "                         which is updated); csv and jsonl replace FILE\n"
+         "      --log=FILE         a run over paths: every CIF's messages to FILE\n"
          "  -h, --help             this text\n"
          "  -V, --version          the version and the licence\n"
          "  --                     ends the options\n"
          "\n"
          "With FIRST COUNT the run ends with one line on standard error, such as\n"
-         "cifsum: 3 CIFs read, 3 records, 1 missing (missing: numbers without a CIF).\n"
+         "cifsum: 3 CIFs read, 3 records, 1 missing (missing: numbers without a CIF); with\n"
+         "PATHs, cifsum: 3 CIFs read, 4 records, 1 with messages, 1 not read.\n"
          "\n"
          "SIGINT, SIGTERM or SIGHUP stops the run between two CIFs; when a read or a write\n"
          "does not return (a FIFO, a network file system that does not answer), within\n"
          "2 seconds all the same. Either way both files keep whole CIFs.\n"
          "\n"
          "Exit status: 0 done (also when the dialogue declines), 1 a file or the console\n"
-         "could not be opened, read or written, 2 bad arguments or replies, 128+N stopped by\n"
-         "signal N (SIGINT 130, SIGTERM 143, SIGHUP 129). See cifsum(1).\n";
+         "could not be opened, read or written (with PATHs: some file was not read), 2 bad\n"
+         "arguments or replies, 128+N stopped by signal N (SIGINT 130, SIGTERM 143, SIGHUP\n"
+         "129). See cifsum(1).\n";
 }
 
 std::string version_text() {

@@ -16,5 +16,8 @@ inline constexpr std::string_view kCifFile = " CIF file ";
 inline constexpr std::string_view kDoesNotExist = " does not exist";
 inline constexpr std::string_view kClosingStart = " >> KAV txt file ";
 inline constexpr std::string_view kClosingEnd = " written.";
+// After "cifsum: PATH: ", once for each path whose name is not UTF-8.
+inline constexpr std::string_view kNotUtf8Path =
+    "name is not valid UTF-8; the table has U+FFFD for each byte that is not";
 
 }  // namespace cifsum::driver_messages

@@ -17,9 +17,19 @@ constexpr std::chrono::milliseconds kPollInterval{20};
 ParallelReader::ParallelReader(std::filesystem::path directory, long long first, long long count,
                                ReadAhead limits, OutcomeSink sink, RecordOptions options,
                                ReadGate gate)
+    : ParallelReader(
+          std::move(directory),
+          [next = first, end = first + std::max(count, 0LL)](CifJob& job) mutable {
+            if (next >= end) return false;
+            job.number = next++;
+            return true;
+          },
+          limits, std::move(sink), options, std::move(gate)) {}
+
+ParallelReader::ParallelReader(std::filesystem::path directory, JobSource jobs, ReadAhead limits,
+                               OutcomeSink sink, RecordOptions options, ReadGate gate)
     : directory_(std::move(directory)),
-      first_(first),
-      count_(count),
+      jobs_(std::move(jobs)),
       limits_(limits),
       sink_(std::move(sink)),
       options_(options),
@@ -53,19 +63,30 @@ void ParallelReader::stop(std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
-ParallelReader::Ticket ParallelReader::try_take_ticket(long long& index) {
-  if (stopping_ || next_ticket_ >= count_) return Ticket::kNone;
+ParallelReader::Ticket ParallelReader::try_take_ticket(std::unique_lock<std::mutex>& lock,
+                                                       long long& index, CifJob& job) {
+  if (stopping_ || jobs_done_) return Ticket::kNone;
   if (next_ticket_ >= next_out_ + limits_.window) return Ticket::kWait;
+  job = CifJob{};
+  if (!jobs_(job)) {
+    jobs_done_ = true;
+    // The last outcome may have been handed on before the source knew it
+    // had no job left: then the run is over now.
+    if (all_handed_on()) stop(lock);
+    return Ticket::kNone;
+  }
   index = next_ticket_++;
   peak_cifs_ahead_ = std::max(peak_cifs_ahead_, next_ticket_ - next_out_);
   return Ticket::kTaken;
 }
 
-bool ParallelReader::take_ticket(std::unique_lock<std::mutex>& lock, long long& index) {
-  Ticket ticket = try_take_ticket(index);
+bool ParallelReader::take_ticket(std::unique_lock<std::mutex>& lock, long long& index,
+                                 CifJob& job) {
+  Ticket ticket = try_take_ticket(lock, index, job);
   if (ticket == Ticket::kWait) {
     ++window_waiters_;
-    window_open_.wait(lock, [&] { return (ticket = try_take_ticket(index)) != Ticket::kWait; });
+    window_open_.wait(
+        lock, [&] { return (ticket = try_take_ticket(lock, index, job)) != Ticket::kWait; });
     --window_waiters_;
   }
   return ticket == Ticket::kTaken;
@@ -105,6 +126,7 @@ void ParallelReader::work() {
   processor.keep_memory_up_to(limits_.byte_budget / static_cast<std::size_t>(limits_.jobs));
   std::unique_lock lock(mutex_);
   long long index = 0;
+  CifJob job;
   std::size_t bytes = 0;  // of the CIF at hand, once it is open
   // The size of a CIF is known once it is open, and its bytes are held from
   // then on: it is read when they fit the budget, or it is next in line.
@@ -114,14 +136,14 @@ void ParallelReader::work() {
     reserve_bytes(gate_lock, index, size);
     bytes = size;
   });
-  if (!take_ticket(lock, index)) return;
+  if (!take_ticket(lock, index, job)) return;
   lock.unlock();
   for (;;) {
     bytes = 0;
     // The block name a CIF starts with is its predecessor's, unknown here:
     // a blank one is assumed, and the rare CIF that shows it is read again
     // in turn with the right one (see run_in_parallel).
-    CifOutcome outcome = processor.process(first_ + index, NameText());
+    CifOutcome outcome = processor.process(job, index + 1, NameText());
     lock.lock();
     const bool freed = outcome.held_bytes() < bytes;
     held_bytes_ = held_bytes_ - bytes + outcome.held_bytes();
@@ -130,12 +152,12 @@ void ParallelReader::work() {
     if (index == next_out_) hand_on_ready(lock);
     // The next number is taken in the same hold of the lock when the
     // window has room: the lock is the one thing every thread shares.
-    const Ticket next = try_take_ticket(index);
+    const Ticket next = try_take_ticket(lock, index, job);
     wake_workers(lock, false, freed);
     if (next == Ticket::kNone) return;
     if (next == Ticket::kWait) {
       lock.lock();
-      if (!take_ticket(lock, index)) return;
+      if (!take_ticket(lock, index, job)) return;
       lock.unlock();
     }
   }
@@ -161,7 +183,7 @@ void ParallelReader::hand_on_ready(std::unique_lock<std::mutex>& lock) {
     }  // the outcome is freed before the lock is taken again
     lock.lock();
     if (error) sink_error_ = error;
-    if (!go_on || next_out_ >= count_) stop(lock);
+    if (!go_on || all_handed_on()) stop(lock);
   }
   handing_on_ = false;
   if (stopping_) over_.notify_all();
@@ -179,7 +201,7 @@ long long ParallelReader::peak_cifs_ahead() {
 
 void ParallelReader::wait(const std::function<bool()>& give_up) {
   std::unique_lock lock(mutex_);
-  while (!stopping_ && next_out_ < count_) {
+  while (!stopping_ && !all_handed_on()) {
     if (give_up()) {
       stop(lock);
       break;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/cif_job.hpp"
 #include "driver/cif_outcome.hpp"
 #include "driver/cif_processor.hpp"
 #include "record/record_options.hpp"
@@ -36,11 +37,19 @@ struct ReadAhead {
 // false ends the run: no outcome is handed on after it.
 using OutcomeSink = std::function<bool(CifOutcome&)>;
 
+// The run's CIFs in their order: the next one into the job, false when
+// there is none left. Asked by one worker at a time, under the reader's
+// lock, so that the order of the jobs is the order of their outcomes.
+using JobSource = std::function<bool(CifJob&)>;
+
 class ParallelReader {
  public:
   // The workers start at once and hand each outcome to `sink`, which must
   // stay valid until the reader is gone. `gate`, when given, is asked
   // before each CIF is read, as CifProcessor::set_read_gate says.
+  ParallelReader(std::filesystem::path directory, JobSource jobs, ReadAhead limits,
+                 OutcomeSink sink, RecordOptions options = {}, ReadGate gate = {});
+  // The numbers first, first + 1, ... of a numbered run, `count` of them.
   ParallelReader(std::filesystem::path directory, long long first, long long count,
                  ReadAhead limits, OutcomeSink sink, RecordOptions options = {},
                  ReadGate gate = {});
@@ -62,12 +71,14 @@ class ParallelReader {
   enum class Ticket { kTaken, kWait, kNone };
 
   void work();
-  // Takes the next number to read if the window has room for it (kTaken);
-  // kWait when it is full, kNone when no number is left or the reader stops.
-  Ticket try_take_ticket(long long& index);
-  // Takes the next number to read, waiting for the window; false when
-  // there is none left or the reader stops.
-  bool take_ticket(std::unique_lock<std::mutex>& lock, long long& index);
+  // Takes the next job to read if the window has room for it (kTaken);
+  // kWait when it is full, kNone when no job is left or the reader stops.
+  Ticket try_take_ticket(std::unique_lock<std::mutex>& lock, long long& index, CifJob& job);
+  // Takes the next job to read, waiting for the window; false when there
+  // is none left or the reader stops.
+  bool take_ticket(std::unique_lock<std::mutex>& lock, long long& index, CifJob& job);
+  // Every job has been taken and its outcome handed on.
+  [[nodiscard]] bool all_handed_on() const { return jobs_done_ && next_out_ >= next_ticket_; }
   // Waits until `bytes` more fit the budget, or the number is next in line.
   void reserve_bytes(std::unique_lock<std::mutex>& lock, long long index, std::size_t bytes);
   // Hands on the outcomes ready in number order, unless another worker
@@ -83,8 +94,7 @@ class ParallelReader {
   }
 
   std::filesystem::path directory_;
-  long long first_;
-  long long count_;
+  JobSource jobs_;
   ReadAhead limits_;
   OutcomeSink sink_;
   RecordOptions options_;
@@ -99,6 +109,7 @@ class ParallelReader {
   std::size_t held_bytes_ = 0;           // CIF text being read and outcomes waiting
   std::size_t peak_held_bytes_ = 0;
   long long peak_cifs_ahead_ = 0;  // tickets handed out past the next outcome
+  bool jobs_done_ = false;         // the source has no job left
   bool stopping_ = false;          // no number is taken, and no outcome handed on, any more
   bool handing_on_ = false;        // a worker is handing outcomes on
   int window_waiters_ = 0;         // workers waiting on window_open_

@@ -119,8 +119,10 @@ std::string ProgressDisplay::compose_(std::chrono::steady_clock::time_point now)
   if (elapsed.count() > 0) {
     std::snprintf(rate, sizeof rate, "%.1f", static_cast<double>(done_) / elapsed.count());
   }
-  std::string line = std::to_string(done_) + "/" + std::to_string(count_) + " CIFs  at " + number_ +
-                     "  " + counted(records_, "record") + "  " + rate + " CIFs/s";
+  // A run over paths does not know its count beforehand.
+  std::string line = count_ < 0 ? counted(done_, "CIF")
+                                : std::to_string(done_) + "/" + std::to_string(count_) + " CIFs";
+  line += "  at " + number_ + "  " + counted(records_, "record") + "  " + rate + " CIFs/s";
   if (line.size() > kMaxWidth) line.resize(kMaxWidth);
   return line;
 }

@@ -9,43 +9,18 @@
 #include "common/text.hpp"
 #include "driver/cif_processor.hpp"
 #include "driver/driver_messages.hpp"
+#include "driver/forced_line.hpp"
 #include "driver/progress_display.hpp"
 #include "driver/signal_watcher.hpp"
 
 namespace cifsum {
-namespace {
-
-// How long a forced end waits for a write in progress: one that takes
-// longer does not return. With kStopGrace, well within 2 seconds.
-constexpr std::chrono::milliseconds kWaitForWrite{200};
-
-// `line` and a line feed on `descriptor`, as one write where it can. On a
-// terminal the progress line, which another thread may have left there, is
-// blanked first.
-void write_line_to(int descriptor, std::string_view line) noexcept {
-  if (descriptor < 0) return;
-  std::string text;
-  if (::isatty(descriptor) != 0) {
-    text = "\r" + std::string(ProgressDisplay::kMaxWidth, ' ') + "\r";
-  }
-  text.append(line);
-  text.push_back('\n');
-  std::string_view left = text;
-  while (!left.empty()) {
-    const ssize_t n = ::write(descriptor, left.data(), left.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    left.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
 
 RunCommitter::RunCommitter(const BatchStreams& streams, RunOutputs& outputs,
                            const RunOptions& options, RunObserver* observer,
-                           const StopRequest* stop, long long first)
+                           const StopRequest* stop, long long first, RecordOutput* table)
     : streams_(streams),
       outputs_(outputs),
+      table_(table),
       options_(options),
       observer_(observer),
       stop_(stop),
@@ -81,6 +56,28 @@ void RunCommitter::fail(std::string file, std::string reason) {
 // The console is written first, then, under the files' lock, the files: a
 // console that does not take its text (a pipe nobody reads) leaves the
 // files free for a forced end.
+bool RunCommitter::write_table(const CifOutcome& outcome, std::string_view status) {
+  if (table_ == nullptr) return true;
+  try {
+    write_cif(*table_, outcome.typed,
+              CifFileFacts{outcome.typed.path, outcome.file_size, outcome.modified, status});
+  } catch (const FileError& error) {
+    fail(error.file(), error.reason());
+    return false;
+  }
+  return true;
+}
+
+void RunCommitter::finish_table() {
+  RecordOutput* const table = std::exchange(table_, nullptr);
+  if (table == nullptr) return;
+  try {
+    table->finish();
+  } catch (const FileError& error) {
+    fail(error.file(), error.reason());
+  }
+}
+
 bool RunCommitter::commit(const CifOutcome& outcome) {
   if (stop_requested()) return false;
   const std::lock_guard console(console_lock_);
@@ -96,6 +93,7 @@ bool RunCommitter::commit(const CifOutcome& outcome) {
       const std::lock_guard files(files_lock_);
       try {
         outputs_.append(outcome.summary, outcome.log);
+        (void)write_table(outcome, outcome.failure_reason);
       } catch (const FileError& error) {
         fail(error.file(), error.reason());
       }
@@ -134,6 +132,7 @@ bool RunCommitter::commit_read(const CifOutcome& outcome) {
     fail(error.file(), error.reason());
     return false;
   }
+  if (!write_table(outcome, kStatusRead)) return false;
   last_written_ = outcome.number;
   ++cifs_read_;
   totals_.blocks += outcome.counts.blocks;
@@ -159,6 +158,8 @@ int RunCommitter::finish(const std::string& summary_name) {
 
 int RunCommitter::finish_in_order(const std::string& summary_name) {
   if (failed_ || stop_requested()) return finish_early();
+  finish_table();
+  if (failed_) return finish_early();
   std::string closing_name = summary_name + " ";
   upper_case(closing_name.data(), static_cast<int>(closing_name.size()));
   std::string closing(driver_messages::kClosingStart);
@@ -215,6 +216,7 @@ std::string RunCommitter::stop_line(int signal_number) const {
 // The reason goes to standard error and, where there is room, to the end of
 // the error log, after the last whole CIF.
 int RunCommitter::finish_early() {
+  finish_table();  // the whole CIFs written so far stay in it
   const auto [line, status] = early_end(stop_ != nullptr ? stop_->signal() : 0);
   outputs_.note_in_log(line);
   try {
@@ -245,7 +247,14 @@ void RunCommitter::end_stuck_run(int signal_number) noexcept {
   // The run wrote its end already; what did not return is the way out after it.
   if (ended_) ::_exit(end_status_);
   // The files stand at the end of the last whole CIF: whatever the run was
-  // doing, it had not begun to write the next.
+  // doing, it had not begun to write the next. The table keeps what it has.
+  if (table_ != nullptr) {
+    try {
+      table_->finish();
+    } catch (const FileError&) {
+      // What it could not write is lost; the files say how far the run came.
+    }
+  }
   const auto [line, status] = early_end(signal_number);
   outputs_.note_in_log(line);
   write_line_to(streams_.diagnostics_descriptor, line);

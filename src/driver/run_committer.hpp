@@ -21,14 +21,17 @@
 #include "driver/run_options.hpp"
 #include "driver/run_outputs.hpp"
 #include "driver/stop_request.hpp"
+#include "output/record_output.hpp"
 
 namespace cifsum {
 
 class RunCommitter final : public StuckRunEnd {
  public:
-  // The run's numbers start at `first`.
+  // The run's numbers start at `first`. With a `table`, each CIF's typed
+  // records go there too, after the files.
   RunCommitter(const BatchStreams& streams, RunOutputs& outputs, const RunOptions& options,
-               RunObserver* observer, const StopRequest* stop, long long first);
+               RunObserver* observer, const StopRequest* stop, long long first,
+               RecordOutput* table = nullptr);
 
   // Writes the outcome of the next number. False when the run ends with it:
   // a missing number without -k, a CIF that cannot be read, a failed write,
@@ -56,6 +59,11 @@ class RunCommitter final : public StuckRunEnd {
   void commit_missing(const CifOutcome& outcome);
   bool commit_read(const CifOutcome& outcome);
   void fail(std::string file, std::string reason);
+  // The CIF's typed records to the table, if there is one; false, the run
+  // failed, when they cannot be written.
+  bool write_table(const CifOutcome& outcome, std::string_view status);
+  // Everything the table holds written through, once.
+  void finish_table();
   int finish_in_order(const std::string& summary_name);
   int finish_early();
   // The line that says why the run ended early, and its exit status.
@@ -67,6 +75,7 @@ class RunCommitter final : public StuckRunEnd {
 
   const BatchStreams& streams_;
   RunOutputs& outputs_;
+  RecordOutput* table_;
   const RunOptions& options_;
   RunObserver* observer_;
   const StopRequest* stop_;

@@ -50,4 +50,28 @@ class StopRequest {
   std::optional<int> status_;   // from run_over on
 };
 
+// From the start of the CIFs to the end of the run, a run that has not
+// stopped in time after a signal is ended through the run (see
+// StopRequest).
+class ArmedStop {
+ public:
+  ArmedStop(StopRequest* stop, StuckRunEnd& run) : stop_(stop) {
+    if (stop_ != nullptr) stop_->arm(run);
+  }
+  ~ArmedStop() {
+    if (stop_ != nullptr) stop_->run_over(status_);
+  }
+  ArmedStop(const ArmedStop&) = delete;
+  ArmedStop& operator=(const ArmedStop&) = delete;
+
+  int over(int status) {
+    status_ = status;
+    return status;
+  }
+
+ private:
+  StopRequest* stop_;
+  int status_ = 1;  // a failure, unless the run came to its end
+};
+
 }  // namespace cifsum

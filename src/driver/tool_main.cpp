@@ -48,7 +48,10 @@ int run(const cifsum::RunOptions& options, int console_error, const cifsum::Read
   // The console writes to standard output itself, so that the reason a
   // write failed is known when the run checks.
   cifsum::DescriptorBuffer console_output(STDOUT_FILENO, console_error);
-  if (isatty(STDERR_FILENO) == 0) {
+  // No progress line where a table goes to the same terminal.
+  const bool table_on_terminal =
+      options.reads_paths() && options.output == "-" && console_is_terminal;
+  if (isatty(STDERR_FILENO) == 0 || table_on_terminal) {
     std::ostream console(&console_output);
     const cifsum::BatchStreams streams{
         std::cin, console, std::cerr, console_is_terminal, &console_output, STDERR_FILENO};
@@ -94,8 +97,9 @@ int cifsum::tool_main(int argc, char** argv, const ReadGate& read_gate) {
       std::cout << cifsum::version_text() << std::flush;
       return std::cout ? cifsum::kExitOk : cifsum::kExitFileError;
     case cifsum::CommandLine::Action::kUsageError:
-      std::cerr << "cifsum: " << line.error
-                << "\nusage: cifsum [OPTION]... [FIRST COUNT]    (cifsum --help for more)\n";
+      std::cerr
+          << "cifsum: " << line.error
+          << "\nusage: cifsum [OPTION]... [FIRST COUNT | PATH...]    (cifsum --help for more)\n";
       return cifsum::kExitUsage;
     case cifsum::CommandLine::Action::kRun:
       break;

@@ -75,8 +75,8 @@ void RecordBuilder::read_volume_and_z_() {
 }
 
 void RecordBuilder::read_pdf_flag_(std::string_view number_text) {
-  std::string name(number_text);
-  name.append(".pdf");
+  std::string name(pdf_name_.empty() ? number_text : pdf_name_);
+  if (pdf_name_.empty()) name.append(".pdf");
   // As std::filesystem::exists: whatever keeps stat from finding it (not
   // there, or not reachable) means no PDF.
   struct stat status {};

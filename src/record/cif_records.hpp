@@ -32,6 +32,8 @@ struct CifRecords {
   void set_source(std::string_view cif_path, std::optional<std::string_view> cif_number);
   // Some message says that something was missing or wrong.
   [[nodiscard]] bool has_problems() const;
+  // About the memory it holds, for a bound on what a run holds at once.
+  [[nodiscard]] std::size_t held_bytes() const;
 };
 
 }  // namespace cifsum

@@ -55,9 +55,12 @@ bool RecordBuilder::open_cif(std::string_view cif_name) {
   }
 }
 
-void RecordBuilder::process_opened_cif(std::string_view cif_name, std::string_view number_text) {
+void RecordBuilder::process_opened_cif(std::string_view cif_name, std::string_view number_text,
+                                       std::string_view pdf_name) {
   start_cif_(cif_name);
+  pdf_name_ = pdf_name;
   process_blocks_(number_text);
+  pdf_name_.clear();
 }
 
 void RecordBuilder::process_cif_text(std::string_view cif_name, std::string_view number_text,

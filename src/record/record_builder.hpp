@@ -53,7 +53,10 @@ class RecordBuilder final : private MessageListener {
   // when there is no CIF of that name (nothing written); the CIF opened is
   // then processed by process_opened_cif.
   bool open_cif(std::string_view cif_name);
-  void process_opened_cif(std::string_view cif_name, std::string_view number_text);
+  // The PDF flag is that of `pdf_name` (relative to the directory), or when
+  // it is empty of the number text followed by ".pdf".
+  void process_opened_cif(std::string_view cif_name, std::string_view number_text,
+                          std::string_view pdf_name = {});
   // The same for a CIF whose content is given in memory.
   void process_cif_text(std::string_view cif_name, std::string_view number_text,
                         std::string_view content);
@@ -113,6 +116,7 @@ class RecordBuilder final : private MessageListener {
   Sinks sinks_;  // with this builder as listener when it keeps typed records
   std::ostream& summary_;
   DirectoryPath directory_;
+  std::string pdf_name_;  // the PDF of the CIF at hand, when not named by its number
   BibliographyCapture capture_;  // told of the lines reader_ reads
   CifReader reader_;
   RequestedNames names_;  // spelled as the block holds them, chosen once per block

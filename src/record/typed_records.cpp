@@ -51,6 +51,16 @@ bool CifRecords::has_problems() const {
   });
 }
 
+// Each record and message, and the texts they hold beyond their own size.
+std::size_t CifRecords::held_bytes() const {
+  std::size_t bytes = sizeof(BlockRecord) * records.size() + sizeof(CifMessage) * messages.size();
+  for (const BlockRecord& record : records) {
+    bytes += record.path.size() + record.reference.size() + record.elements.size();
+  }
+  for (const CifMessage& message : messages) bytes += message.text.size();
+  return bytes;
+}
+
 // A message made while a block is being indexed or read belongs to it;
 // one made before the CIF's first block belongs to none.
 void RecordBuilder::message_logged(MessageKind kind, LineParts parts) {

@@ -61,6 +61,29 @@ Change operands(long long first, long long count) {
   return [first, count](RunOptions& o) { o.operands = RunOperands{first, count}; };
 }
 
+Change paths(std::vector<std::string> value, std::string files_from = "", bool null = false) {
+  return [value, files_from, null](RunOptions& o) {
+    o.path_operands = PathOperands{value, files_from, null};
+  };
+}
+Change table(std::optional<OutputFormat> format, const char* file) {
+  return [format, file](RunOptions& o) {
+    o.format = format;
+    o.output = file;
+  };
+}
+Change log_file(const char* file) {
+  return [file](RunOptions& o) { o.log_file = file; };
+}
+// A run over paths writes CSV to standard output unless told otherwise.
+Change paths_to_csv(std::vector<std::string> value) {
+  return [value](RunOptions& o) {
+    o.path_operands = PathOperands{value, "", false};
+    o.format = OutputFormat::kCsv;
+    o.output = "-";
+  };
+}
+
 CommandLine parse(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "cifsum");
   std::vector<char*> argv;
@@ -106,10 +129,46 @@ TEST(CommandLine, TableOfCases) {
       {{"--version"}, version()},
       {{"-x"}, usage("unknown option -x")},
       {{"--frobnicate"}, usage("unknown option --frobnicate")},
-      {{"1234567"}, usage("give both FIRST and COUNT")},
-      {{"1234567", "1", "2"}, usage("give both FIRST and COUNT")},
-      {{"12x4567", "1"}, usage("not an integer: 12x4567")},
-      {{"1234567", "many"}, usage("not an integer: many")},
+      // Any operands but exactly two integers are paths.
+      {{"1234567"}, run({paths_to_csv({"1234567"})})},
+      {{"1234567", "1", "2"}, run({paths_to_csv({"1234567", "1", "2"})})},
+      {{"12x4567", "1"}, run({paths_to_csv({"12x4567", "1"})})},
+      {{"1234567", "many"}, run({paths_to_csv({"1234567", "many"})})},
+      {{"./1234567", "5"}, run({paths_to_csv({"./1234567", "5"})})},
+      {{"-w", "cif/", "lab/a.cif"}, run({wide_lines(), paths_to_csv({"cif/", "lab/a.cif"})})},
+      {{""}, usage("an empty path")},
+      {{"-C", "runs", "cif/"}, usage("-C is for numbered runs")},
+      {{"--files-from=list"}, run({paths({}, "list"), table(OutputFormat::kCsv, "-")})},
+      {{"-0", "--files-from", "-", "extra/"},
+       run({paths({"extra/"}, "-", true), table(OutputFormat::kCsv, "-")})},
+      {{"--files-from="}, usage("--files-from needs a file")},
+      {{"-0", "cif/"}, usage("-0 (--null) goes with --files-from")},
+      {{"-0"}, usage("-0 (--null) goes with --files-from")},
+      {{"--files-from=list", "1234567", "5"}, usage("--files-from reads paths")},
+      // Formats and their files.
+      {{"--format=jsonl", "cif/"}, run({paths({"cif/"}), table(OutputFormat::kJsonLines, "-")})},
+      {{"-o", "t.csv", "cif/"}, run({paths({"cif/"}), table(OutputFormat::kCsv, "t.csv")})},
+      {{"-o", "t.JSONL", "cif/"},
+       run({paths({"cif/"}), table(OutputFormat::kJsonLines, "t.JSONL")})},
+      {{"--output=cod.db", "cif/"}, run({paths({"cif/"}), table(OutputFormat::kSqlite, "cod.db")})},
+      {{"--format=csv", "-o", "cod.db", "cif/"},
+       run({paths({"cif/"}), table(OutputFormat::kCsv, "cod.db")})},
+      {{"--format=sqlite", "cif/"}, usage("--format=sqlite needs -o FILE")},
+      {{"--format=sqlite", "-o", "-", "cif/"}, usage("--format=sqlite needs -o FILE")},
+      {{"--format=xml", "cif/"}, usage("--format takes csv, jsonl or sqlite: xml")},
+      {{"-o", "", "cif/"}, usage("-o needs a file")},
+      {{"--log=run.log", "cif/"}, run({paths_to_csv({"cif/"}), log_file("run.log")})},
+      {{"--log=run.log", "1234567", "5"}, usage("--log is for runs over paths")},
+      {{"--log=run.log"}, usage("--log is for runs over paths")},
+      // A numbered run writes its table to a file only: the console is on
+      // standard output.
+      {{"-o", "t.jsonl", "1234567", "5"},
+       run({operands(1234567, 5), table(OutputFormat::kJsonLines, "t.jsonl")})},
+      {{"--format=sqlite", "-o", "t.db", "1234567", "5"},
+       run({operands(1234567, 5), table(OutputFormat::kSqlite, "t.db")})},
+      {{"--format=csv", "1234567", "5"}, usage("a numbered run needs -o FILE")},
+      {{"--format=csv", "-o", "-", "1234567", "5"}, usage("a numbered run needs -o FILE")},
+      {{"--format=csv"}, usage("a numbered run needs -o FILE")},
       {{"1000000", "1"}, usage("the first number must lie between")},
       {{"9999999", "1"}, usage("the first number must lie between")},
       {{"12345678", "1"}, usage("the first number must lie between")},
@@ -119,7 +178,7 @@ TEST(CommandLine, TableOfCases) {
       {{"9999998", "2147483648"}, usage("not an integer: 2147483648")},
       // After "--" everything is an operand, a negative count included.
       {{"-k", "--", "1234567", "-3"}, run({keep_going(), operands(1234567, -3)})},
-      {{"--", "-k"}, usage("give both FIRST and COUNT")},
+      {{"--", "-k"}, run({paths_to_csv({"-k"})})},
   };
   for (const auto& [arguments, expected] : cases) {
     std::string what;
@@ -138,6 +197,15 @@ TEST(CommandLine, TableOfCases) {
     EXPECT_EQ(o.keep_going, e.keep_going);
     EXPECT_EQ(o.aliases, e.aliases);
     EXPECT_EQ(o.wide_lines, e.wide_lines);
+    ASSERT_EQ(o.path_operands.has_value(), e.path_operands.has_value());
+    if (e.path_operands) {
+      EXPECT_EQ(o.path_operands->paths, e.path_operands->paths);
+      EXPECT_EQ(o.path_operands->files_from, e.path_operands->files_from);
+      EXPECT_EQ(o.path_operands->null_separated, e.path_operands->null_separated);
+    }
+    EXPECT_EQ(o.format, e.format);
+    EXPECT_EQ(o.output, e.output);
+    EXPECT_EQ(o.log_file, e.log_file);
     if (e.jobs == kDefaultJobs) {
       EXPECT_GE(o.jobs, 1);
     } else {
@@ -159,8 +227,10 @@ TEST(CommandLine, ToolAnswersHelpVersionAndMisuse) {
     const auto help = testing::run_program(CIFSUM_BINARY, dir.path(), "", argument);
     EXPECT_EQ(help.exit_status, 0);
     EXPECT_EQ(help.out.rfind("usage: cifsum [OPTION]... [FIRST COUNT]\n", 0), 0u) << help.out;
-    for (const char* option : {"--overwrite", "--no-overwrite", "--directory=DIR", "--keep-going",
-                               "--jobs=N", "--aliases", "--wide-lines", "--help", "--version"}) {
+    for (const char* option :
+         {"--overwrite", "--no-overwrite", "--directory=DIR", "--keep-going", "--jobs=N",
+          "--aliases", "--wide-lines", "--files-from=FILE", "--null", "--format=FORMAT",
+          "--output=FILE", "--log=FILE", "--help", "--version"}) {
       EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
   }
@@ -174,7 +244,7 @@ TEST(CommandLine, ToolAnswersHelpVersionAndMisuse) {
         << version.out;
     EXPECT_NE(version.out.find("License: MIT"), std::string::npos) << version.out;
   }
-  for (const char* arguments : {"1234567", "-x", "-j 0 1234567 1", "1000000 1"}) {
+  for (const char* arguments : {"-x", "-j 0 1234567 1", "1000000 1", "--format=sqlite cif"}) {
     const auto bad = testing::run_program(CIFSUM_BINARY, dir.path(), "1234567\n0\n", arguments);
     EXPECT_EQ(bad.exit_status, 2) << arguments;
     EXPECT_EQ(bad.out, "") << arguments;

@@ -1,0 +1,72 @@
+// Writes the outcomes of a run over paths strictly in the run's order:
+// each CIF's typed records to the table and its messages to the log, both
+// whole, and each file that is not read as "cifsum: PATH: REASON" on
+// standard error and in the log. Counts what the end line says.
+//
+// As in a numbered run (RunCommitter), a run that does not stop when asked
+// is ended from the signal watcher's thread (end_stuck_run); the table and
+// the log are written under one lock, which the forced end takes too.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "driver/batch_driver.hpp"
+#include "driver/cif_outcome.hpp"
+#include "driver/stop_request.hpp"
+#include "output/output_sink.hpp"
+#include "output/record_output.hpp"
+
+namespace cifsum {
+
+class PathCommitter final : public StuckRunEnd {
+ public:
+  // `log`, when given, takes every CIF's messages (line feeds ending them).
+  PathCommitter(const BatchStreams& streams, RecordOutput& table, OutputSink* log,
+                RunObserver* observer, const StopRequest* stop);
+
+  // Writes the next outcome. False when the run ends with it: a failed
+  // write, or a stop request, which drops the outcome unwritten.
+  bool commit(const CifOutcome& outcome);
+  [[nodiscard]] bool stop_requested() const { return stop_ != nullptr && stop_->signal() != 0; }
+
+  // The table and the log written through and the end line on standard
+  // error, or the reason the run ended early. The exit status: 1 when some
+  // file was not read.
+  int finish();
+
+  // From another thread, while the run is stuck: the table and the log keep
+  // their whole CIFs, the reason is told, the process ends.
+  [[noreturn]] void end_stuck_run(int signal_number) noexcept override;
+
+ private:
+  // The log's text of a CIF: its error-log lines with line feeds, then the
+  // lines of the run about it.
+  [[nodiscard]] std::string log_text(const CifOutcome& outcome, const std::string& run_lines) const;
+  void fail(std::string file, std::string reason);
+  int finish_early();
+  [[nodiscard]] std::pair<std::string, int> early_end(int signal_number) const;
+  // "cifsum: 4 CIFs read, 5 records, 1 with messages, 1 not read".
+  [[nodiscard]] std::string end_line() const;
+
+  const BatchStreams& streams_;
+  RecordOutput& table_;
+  OutputSink* log_;
+  RunObserver* observer_;
+  const StopRequest* stop_;
+  std::timed_mutex files_lock_;  // the table, the log and what a forced end reads
+  long long cifs_read_ = 0;
+  long long with_messages_ = 0;
+  long long not_read_ = 0;
+  RecordCounters totals_;
+  std::string last_written_;  // the path of the last CIF written, empty for none
+  bool failed_ = false;
+  std::string failed_file_;
+  std::string failure_reason_;
+  bool ended_ = false;  // finish has written the run's end ...
+  int end_status_ = 0;  // ... and returns this
+};
+
+}  // namespace cifsum

@@ -1,0 +1,24 @@
+// A run over paths: the files and trees given as operands and in lists,
+// read in their order, their records written as a table.
+#pragma once
+
+#include "driver/batch_driver.hpp"
+#include "driver/cif_processor.hpp"
+#include "driver/run_options.hpp"
+#include "driver/stop_request.hpp"
+
+#include <string>
+
+namespace cifsum {
+
+// False when -n forbids the table's `file` to be replaced: a csv or jsonl
+// file that is there already. A database is updated, never replaced.
+bool table_may_be_written(const RunOptions& options, const std::string& file);
+
+// The whole run of `options.path_operands`; the exit status: 0 when every
+// file was read, 1 when some file was not (or a file could not be written),
+// 128 + N when signal N stopped it.
+int run_paths(const BatchStreams& streams, const RunOptions& options, RunObserver* observer,
+              StopRequest* stop, const ReadGate& read_gate);
+
+}  // namespace cifsum
