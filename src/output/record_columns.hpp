@@ -65,8 +65,17 @@ inline constexpr std::array<RecordColumn, 35> kRecordColumns = {{
     {"reference", ColumnType::kText},
 }};
 
-inline constexpr std::string_view composition_source_name(CompositionSource source) {
-  return source == CompositionSource::kFormula ? "formula" : "labels";
+// "formula", "labels", or none for a block whose record has no element.
+inline constexpr std::optional<std::string_view> composition_source_name(CompositionSource source) {
+  switch (source) {
+    case CompositionSource::kFormula:
+      return "formula";
+    case CompositionSource::kLabels:
+      return "labels";
+    case CompositionSource::kNone:
+      break;
+  }
+  return std::nullopt;
 }
 
 // A value as the formats take it: none for a missing one.

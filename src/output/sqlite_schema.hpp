@@ -38,7 +38,7 @@ CREATE TABLE IF NOT EXISTS records (
   element_count INTEGER NOT NULL,    -- distinct elements of the composition, 1 to 24
   formula_hill TEXT,                 -- the formula in Hill order (C, H, then alphabetical)
   elements TEXT NOT NULL,            -- element symbols, blank-separated
-  composition_source TEXT NOT NULL,  -- 'formula' or 'labels'
+  composition_source TEXT,  -- 'formula', 'labels', or NULL: a block without elements
   chemical_name TEXT,                -- the parts of the reference text, as it took them
   authors TEXT,
   title TEXT,

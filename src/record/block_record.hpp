@@ -14,6 +14,7 @@ namespace cifsum {
 enum class CompositionSource : std::uint8_t {
   kFormula,  // the chemical formula item, parsed
   kLabels,   // the atom-site labels, when the formula gave no element
+  kNone,     // neither: the element list "- -", of one blank symbol
 };
 
 // The fields stand in the order of the columns of every output format. A

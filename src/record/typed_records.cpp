@@ -126,8 +126,9 @@ void RecordBuilder::add_typed_record_(std::string_view reference_text) {
   const auto count = static_cast<std::size_t>(block.element_count);
   const std::span<const ElementSymbol> symbols(block.symbols.data(), count);
   record.elements = element_symbols_text(symbols);
-  record.composition_source =
-      block.composed_from_labels ? CompositionSource::kLabels : CompositionSource::kFormula;
+  record.composition_source = !block.composed_from_labels ? CompositionSource::kFormula
+                              : record.elements.empty()   ? CompositionSource::kNone
+                                                          : CompositionSource::kLabels;
   if (!block.composed_from_labels)
     record.formula_hill =
         hill_formula(symbols, std::span<const float>(block.amounts.data(), count));

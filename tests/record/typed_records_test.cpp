@@ -46,7 +46,9 @@ std::string described(const BlockRecord& r) {
       << "\nhall " << text_of(r.space_group_hall) << "\nelement_count " << r.element_count
       << "\nformula_hill " << text_of(r.formula_hill) << "\nelements [" << r.elements
       << "]\nsource "
-      << (r.composition_source == CompositionSource::kFormula ? "formula" : "labels")
+      << (r.composition_source == CompositionSource::kFormula  ? "formula"
+          : r.composition_source == CompositionSource::kLabels ? "labels"
+                                                               : "none")
       << "\nchemical_name " << text_of(r.chemical_name) << "\nauthors " << text_of(r.authors)
       << "\ntitle " << text_of(r.title) << "\njournal " << text_of(r.journal) << "\njournal_volume "
       << text_of(r.journal_volume) << "\nyear " << text_of(r.year) << "\nfirst_page "
@@ -231,6 +233,27 @@ BlockRecord beyond_float_range_record() {
   return r;
 }
 
+// Neither a formula nor site labels: the list "- -", and no composition.
+constexpr std::string_view kNoCompositionCif =
+    "data_bare\n"
+    "_symmetry_space_group_name_H-M 'P 1'\n"
+    "_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\n"
+    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+
+BlockRecord no_composition_record() {
+  BlockRecord r;
+  r.block = "bare";
+  r.a = r.b = r.c = 10.0f;
+  r.alpha = r.beta = r.gamma = 90.0f;
+  r.volume = 1000.0f;
+  r.volume_computed = true;
+  r.space_group_hm = "P 1";
+  r.element_count = 1;
+  r.composition_source = CompositionSource::kNone;
+  r.reference = "unknown";
+  return r;
+}
+
 struct TypedCase {
   std::string_view what;
   std::string cif;
@@ -254,6 +277,7 @@ TEST(TypedRecords, RecordsHoldTheBlocksValues) {
       {"a cell length beyond the float range",
        beyond_float_range_cif(),
        {beyond_float_range_record()}},
+      {"no formula and no site labels", std::string(kNoCompositionCif), {no_composition_record()}},
   };
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.what);
