@@ -311,9 +311,9 @@ TEST(StuckStop, WriteThatDoesNotReturn) {
   }
 }
 
-// A run over paths stuck on the read of its third CIF: the stop ends it all
-// the same, and the table holds the first two CIFs whole, a database
-// committed with them.
+// A run over paths stuck on the read of its third CIF, or slow to read it:
+// the stop ends it all the same, and the table holds the first two CIFs
+// whole, a database committed with them.
 TEST(StuckStop, RunOverPathsStuckOnARead) {
   constexpr int kCount = 6;
   let_threads_go_unjoined();
@@ -326,37 +326,40 @@ TEST(StuckStop, RunOverPathsStuckOnARead) {
   const std::string stopped =
       "cifsum: stopped by SIGTERM after run/c2.cif; the records of every CIF before it are "
       "complete\n";
-  for (const char* table : {"t.csv", "t.db"}) {
-    for (const char* jobs : {"1", "4"}) {
-      SCOPED_TRACE(std::string(table) + ", " + jobs + " jobs");
-      for (const char* file : {"3.held", "t.csv", "t.db", "run.log"}) {
-        std::filesystem::remove(dir / file);
-      }
-      Child child(CIFSUM_STUCK_READ_BINARY,
-                  {dir.path(),
-                   {"3", "forever", "-j", jobs, "-o", table, "--log=run.log", "run"},
-                   "",
-                   "/dev/null",
-                   -1});
-      // The log is written with the table, CIF by CIF.
-      ASSERT_TRUE(wait_for([&] {
-        return std::filesystem::exists(dir / "3.held") &&
-               read_file(dir / "run.log").find("Reading data from run/c2.cif") != std::string::npos;
-      })) << "the run never reached the held CIF";
-      const TimedEnd timed = stop(child);
-      EXPECT_LT(timed.after_signal, kPromptly)
-          << std::chrono::duration<double>(timed.after_signal).count() << " s";
-      EXPECT_EQ(timed.end.exit_status, 128 + SIGTERM);
-      EXPECT_EQ(timed.end.err, stopped);
-      const std::string log = read_file(dir / "run.log");
-      EXPECT_EQ(log.substr(log.rfind("cifsum: ")), stopped);
-      if (std::string(table) == "t.csv") {
-        const std::string csv = read_file(dir / "t.csv");
-        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
-        EXPECT_NE(csv.find("\nrun/c2.cif,"), std::string::npos) << csv;
-      } else {
-        EXPECT_EQ(testing::sqlite_rows(dir / "t.db", "SELECT path FROM records ORDER BY rowid"),
-                  (std::vector<std::string>{"run/c1.cif", "run/c2.cif"}));
+  for (const char* hold : {"forever", "800"}) {
+    for (const char* table : {"t.csv", "t.db"}) {
+      for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(std::string(table) + ", " + jobs + " jobs, held " + hold);
+        for (const char* file : {"3.held", "t.csv", "t.db", "run.log"}) {
+          std::filesystem::remove(dir / file);
+        }
+        Child child(CIFSUM_STUCK_READ_BINARY,
+                    {dir.path(),
+                     {"3", hold, "-j", jobs, "-o", table, "--log=run.log", "run"},
+                     "",
+                     "/dev/null",
+                     -1});
+        // The log is written with the table, CIF by CIF.
+        ASSERT_TRUE(wait_for([&] {
+          return std::filesystem::exists(dir / "3.held") &&
+                 read_file(dir / "run.log").find("Reading data from run/c2.cif") !=
+                     std::string::npos;
+        })) << "the run never reached the held CIF";
+        const TimedEnd timed = stop(child);
+        EXPECT_LT(timed.after_signal, kPromptly)
+            << std::chrono::duration<double>(timed.after_signal).count() << " s";
+        EXPECT_EQ(timed.end.exit_status, 128 + SIGTERM);
+        EXPECT_EQ(timed.end.err, stopped);
+        const std::string log = read_file(dir / "run.log");
+        EXPECT_EQ(log.substr(log.rfind("cifsum: ")), stopped);
+        if (std::string(table) == "t.csv") {
+          const std::string csv = read_file(dir / "t.csv");
+          EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
+          EXPECT_NE(csv.find("\nrun/c2.cif,"), std::string::npos) << csv;
+        } else {
+          EXPECT_EQ(testing::sqlite_rows(dir / "t.db", "SELECT path FROM records ORDER BY rowid"),
+                    (std::vector<std::string>{"run/c1.cif", "run/c2.cif"}));
+        }
       }
     }
   }
