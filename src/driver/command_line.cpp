@@ -150,74 +150,103 @@ std::optional<std::string> check_run_kind(bool null_separated, RunOptions& optio
   return std::nullopt;
 }
 
+// What the options have said so far.
+struct ParsedOptions {
+  RunOptions options;
+  bool overwrite_given = false;
+  bool null_separated = false;
+  PathOperands paths;
+};
+
+// The options of every run. Nothing when `option` is none of them; else
+// the error, empty when there is none.
+std::optional<std::string> take_run_option(int option, ParsedOptions& parsed) {
+  RunOptions& options = parsed.options;
+  switch (option) {
+    case 'y':
+    case 'n': {
+      const Overwrite wanted = option == 'y' ? Overwrite::kAlways : Overwrite::kNever;
+      if (parsed.overwrite_given && options.overwrite != wanted) {
+        return "-y (--overwrite) and -n (--no-overwrite) exclude each other";
+      }
+      options.overwrite = wanted;
+      parsed.overwrite_given = true;
+      return "";
+    }
+    case 'C':
+      if (*optarg == '\0') return "-C needs a directory";
+      options.directory = optarg;
+      return "";
+    case 'k':
+      options.keep_going = true;
+      return "";
+    case 'j': {
+      const auto jobs = parse_signed_digits(optarg);
+      if (!jobs || *jobs < kMinJobs || *jobs > kMaxJobs) {
+        return "-j needs a number of jobs from 1 to 1024: " + std::string(optarg);
+      }
+      options.jobs = static_cast<int>(*jobs);
+      return "";
+    }
+    case 'a':
+      options.aliases = true;
+      return "";
+    case 'w':
+      options.wide_lines = true;
+      return "";
+    default:
+      return std::nullopt;
+  }
+}
+
+// The options of the paths read and the table written, as above.
+std::optional<std::string> take_table_option(int option, ParsedOptions& parsed) {
+  RunOptions& options = parsed.options;
+  switch (option) {
+    case kFilesFrom:
+      if (*optarg == '\0') return "--files-from needs a file, or - for standard input";
+      parsed.paths.files_from = optarg;
+      return "";
+    case '0':
+      parsed.null_separated = true;
+      return "";
+    case kFormat: {
+      const auto format = output_format_named(optarg);
+      if (!format) return "--format takes csv, jsonl or sqlite: " + std::string(optarg);
+      options.format = *format;
+      return "";
+    }
+    case 'o':
+      if (*optarg == '\0') return "-o needs a file, or - for standard output";
+      options.output = optarg;
+      return "";
+    case kLog:
+      if (*optarg == '\0') return "--log needs a file";
+      options.log_file = optarg;
+      return "";
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
   CommandLine line;
-  line.options.jobs = cores_available();
-  bool overwrite_given = false;
-  bool null_separated = false;
-  PathOperands paths;
+  ParsedOptions parsed;
+  parsed.options.jobs = cores_available();
   opterr = 0;  // the messages are ours
   optind = 0;  // a fresh scan, also when called more than once
   for (;;) {
     const int option = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
     if (option == -1) break;
+    auto error = take_run_option(option, parsed);
+    if (!error) error = take_table_option(option, parsed);
+    if (error) {
+      if (!error->empty()) return usage_error(*error);
+      continue;
+    }
     switch (option) {
-      case 'y':
-      case 'n': {
-        const Overwrite wanted = option == 'y' ? Overwrite::kAlways : Overwrite::kNever;
-        if (overwrite_given && line.options.overwrite != wanted) {
-          return usage_error("-y (--overwrite) and -n (--no-overwrite) exclude each other");
-        }
-        line.options.overwrite = wanted;
-        overwrite_given = true;
-        break;
-      }
-      case 'C':
-        if (*optarg == '\0') return usage_error("-C needs a directory");
-        line.options.directory = optarg;
-        break;
-      case 'k':
-        line.options.keep_going = true;
-        break;
-      case 'j': {
-        const auto jobs = parse_signed_digits(optarg);
-        if (!jobs || *jobs < kMinJobs || *jobs > kMaxJobs) {
-          return usage_error("-j needs a number of jobs from 1 to 1024: " + std::string(optarg));
-        }
-        line.options.jobs = static_cast<int>(*jobs);
-        break;
-      }
-      case 'a':
-        line.options.aliases = true;
-        break;
-      case 'w':
-        line.options.wide_lines = true;
-        break;
-      case kFilesFrom:
-        if (*optarg == '\0')
-          return usage_error("--files-from needs a file, or - for standard input");
-        paths.files_from = optarg;
-        break;
-      case '0':
-        null_separated = true;
-        break;
-      case kFormat: {
-        const auto format = output_format_named(optarg);
-        if (!format)
-          return usage_error("--format takes csv, jsonl or sqlite: " + std::string(optarg));
-        line.options.format = *format;
-        break;
-      }
-      case 'o':
-        if (*optarg == '\0') return usage_error("-o needs a file, or - for standard output");
-        line.options.output = optarg;
-        break;
-      case kLog:
-        if (*optarg == '\0') return usage_error("--log needs a file");
-        line.options.log_file = optarg;
-        break;
       case 'h':
         line.action = CommandLine::Action::kHelp;
         return line;
@@ -231,9 +260,14 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     }
   }
   const std::vector<std::string_view> operands(argv + std::min(optind, argc), argv + argc);
-  paths.null_separated = null_separated;
-  if (const auto error = take_operands(operands, paths, line.options)) return usage_error(*error);
-  if (const auto error = check_run_kind(null_separated, line.options)) return usage_error(*error);
+  parsed.paths.null_separated = parsed.null_separated;
+  if (const auto error = take_operands(operands, parsed.paths, parsed.options)) {
+    return usage_error(*error);
+  }
+  if (const auto error = check_run_kind(parsed.null_separated, parsed.options)) {
+    return usage_error(*error);
+  }
+  line.options = std::move(parsed.options);
   return line;
 }
 
