@@ -70,7 +70,10 @@ bool PathCommitter::commit(const CifOutcome& outcome) {
     return false;
   }
   if (!run_lines.empty()) streams_.diagnostics << run_lines << std::flush;
-  last_written_ = outcome.path;
+  {
+    const std::lock_guard last(last_written_lock_);
+    last_written_ = outcome.path;
+  }
   if (!read) {
     ++not_read_;
     return true;
@@ -125,6 +128,7 @@ int PathCommitter::finish() {
 std::pair<std::string, int> PathCommitter::early_end(int signal_number) const {
   if (failed_) return {"cifsum: " + failed_file_ + ": " + failure_reason_, kExitFileError};
   std::string line = "cifsum: stopped by " + signal_name(signal_number);
+  const std::lock_guard last(last_written_lock_);
   if (last_written_.empty()) {
     line += "; no CIF was written";
   } else {
@@ -157,7 +161,7 @@ int PathCommitter::finish_early() {
 
 void PathCommitter::end_stuck_run(int signal_number) noexcept {
   std::unique_lock files(files_lock_, std::defer_lock);
-  if (!files.try_lock_for(kWaitForWrite)) {
+  if (!lock_soon(files)) {
     // A write to the table or the log does not return: what they hold of
     // the CIF being written cannot be taken back from here.
     write_line_to(streams_.diagnostics_descriptor, early_end(signal_number).first);

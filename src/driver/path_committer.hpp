@@ -56,12 +56,16 @@ class PathCommitter final : public StuckRunEnd {
   OutputSink* log_;
   RunObserver* observer_;
   const StopRequest* stop_;
-  std::timed_mutex files_lock_;  // the table, the log and what a forced end reads
+  std::mutex files_lock_;  // the table, the log and what a forced end reads
   long long cifs_read_ = 0;
   long long with_messages_ = 0;
   long long not_read_ = 0;
   RecordCounters totals_;
-  std::string last_written_;  // the path of the last CIF written, empty for none
+  // The path of the last CIF written, empty for none; under a lock of its
+  // own, held for no write, so that a forced end can read it whatever the
+  // writes do.
+  mutable std::mutex last_written_lock_;
+  std::string last_written_;
   bool failed_ = false;
   std::string failed_file_;
   std::string failure_reason_;

@@ -235,7 +235,7 @@ int RunCommitter::finish_early() {
 // stream it goes through is not touched while another thread may write it.
 void RunCommitter::end_stuck_run(int signal_number) noexcept {
   std::unique_lock files(files_lock_, std::defer_lock);
-  if (!files.try_lock_for(kWaitForWrite)) {
+  if (!lock_soon(files)) {
     // A write to the files does not return. The size of the last whole CIF
     // moves on only once a CIF is written whole, so cutting back to it
     // without the lock is right; the error log is not written beside that
@@ -259,7 +259,7 @@ void RunCommitter::end_stuck_run(int signal_number) noexcept {
   outputs_.note_in_log(line);
   write_line_to(streams_.diagnostics_descriptor, line);
   std::unique_lock console(console_lock_, std::defer_lock);
-  if (console.try_lock_for(kWaitForWrite)) streams_.console.flush();
+  if (lock_soon(console)) streams_.console.flush();
   ::_exit(status);
 }
 

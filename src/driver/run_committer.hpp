@@ -82,8 +82,8 @@ class RunCommitter final : public StuckRunEnd {
   // Held by whoever writes the console, and by whoever writes the files or
   // the state of the run that a forced end reads (the counts, the numbers,
   // the failure, the end).
-  std::timed_mutex console_lock_;
-  std::timed_mutex files_lock_;
+  std::mutex console_lock_;
+  std::mutex files_lock_;
   NameText carried_block_name_;  // blank at the start of the run
   long long cifs_read_ = 0;
   long long missing_ = 0;  // missing numbers written
