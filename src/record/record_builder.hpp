@@ -116,7 +116,7 @@ class RecordBuilder final : private MessageListener {
   Sinks sinks_;  // with this builder as listener when it keeps typed records
   std::ostream& summary_;
   DirectoryPath directory_;
-  std::string pdf_name_;  // the PDF of the CIF at hand, when not named by its number
+  std::string pdf_name_;         // the PDF of the CIF at hand, when not named by its number
   BibliographyCapture capture_;  // told of the lines reader_ reads
   CifReader reader_;
   RequestedNames names_;  // spelled as the block holds them, chosen once per block
