@@ -160,6 +160,11 @@ damaged_gzip() {
     rm whole.gz
 }
 
+# Folders named by a year.
+year_folders() {
+  cif_from 1234567 2023/compound-12_final.cif && cif_from 1234569 2024/compound-31.cif
+}
+
 numbered_run() {
   cp "$examples"/* .
 }
@@ -256,6 +261,11 @@ check_find_print0() {
     fail "find-print0: the records: $(cut -c1-60 final.jsonl)"
 }
 
+check_integer_names() {
+  [ "$(rows years.csv)" = "$(lines ./2023/compound-12_final.cif ./2024/compound-31.cif)" ] ||
+    fail "integer-names: the rows: $(rows years.csv)"
+}
+
 check_numbered_table() {
   mkdir plain && (cd plain && cp "$examples"/* . && cifsum -y 1234567 4 >console.txt 2>/dev/null)
   for file in 1234567.txt 1234567.err console.txt; do
@@ -340,6 +350,7 @@ cod-folder | sql | cod_tree =cod-tree cod_folder_seven
 lab-folder | | lab_folder
 files-from | | lab_folder
 find-print0 | | lab_folder
+integer-names | | year_folders
 numbered-table | sql | numbered_run
 pandas-csv | pandas | lab_folder =lab-folder
 pandas-jsonl | pandas | lab_folder =lab-folder
