@@ -18,7 +18,7 @@
 # so are those that need the sqlite3 shell without it. The rest still run.
 # Usage: readme_examples_test.sh CIFSUM_BINARY SOURCE_DIR
 set -uo pipefail
-cifsum=$(realpath "$1") source_dir=$2
+cifsum=$(realpath "$1") source_dir=$(realpath "$2")
 readme=$source_dir/README.md
 examples=$source_dir/examples
 scratch=$(mktemp -d)
