@@ -99,22 +99,24 @@ bool run_in_parallel(const RunOptions& options, CollectionItems& items, PathComm
 
 }  // namespace
 
-// -n: a table that replaces its file (csv, jsonl) does not replace one
-// that is there; a database is updated, never replaced.
-bool table_may_be_written(const RunOptions& options, const std::string& file) {
-  if (options.overwrite != Overwrite::kNever || file == "-" ||
-      options.format == OutputFormat::kSqlite) {
-    return true;
-  }
+bool may_be_replaced(const RunOptions& options, const std::string& file) {
+  if (options.overwrite != Overwrite::kNever || file.empty() || file == "-") return true;
   struct stat status {};
   return ::stat(file.c_str(), &status) != 0;
+}
+
+bool table_may_be_written(const RunOptions& options, const std::string& file) {
+  return options.format == OutputFormat::kSqlite || may_be_replaced(options, file);
 }
 
 int run_paths(const BatchStreams& streams, const RunOptions& options, RunObserver* observer,
               StopRequest* stop, const ReadGate& read_gate) {
   const PathOperands& operands = *options.path_operands;
-  if (!table_may_be_written(options, options.output)) {
-    streams.diagnostics << "cifsum: " << options.output << " exists, not replaced\n";
+  const std::string* kept = !table_may_be_written(options, options.output) ? &options.output
+                            : !may_be_replaced(options, options.log_file)  ? &options.log_file
+                                                                           : nullptr;
+  if (kept != nullptr) {
+    streams.diagnostics << "cifsum: " << *kept << " exists, not replaced\n";
     return kExitFileError;
   }
   try {

@@ -11,8 +11,10 @@
 
 namespace cifsum {
 
-// False when -n forbids the table's `file` to be replaced: a csv or jsonl
-// file that is there already. A database is updated, never replaced.
+// False when -n forbids `file` to be replaced: a file that is there
+// already ("-", standard output, is never replaced).
+bool may_be_replaced(const RunOptions& options, const std::string& file);
+// The same for the table's file: a database is updated, never replaced.
 bool table_may_be_written(const RunOptions& options, const std::string& file);
 
 // The whole run of `options.path_operands`; the exit status: 0 when every

@@ -225,12 +225,18 @@ TEST(PathRun, EndLineAndExitStatus) {
   EXPECT_NE(csv.out.find("\nrun/1.cif,,one,false,10.5,0.2,11,,12,,90,,101.5,,90,,1357.9,"),
             std::string::npos)
       << csv.out;
-  // -n keeps a table that is there.
+  // -n keeps a table and a log that are there.
   write_file(dir / "kept.csv", "kept");
-  const auto kept = run_tool(dir.path(), "-n -o kept.csv run");
-  EXPECT_EQ(kept.exit_status, 1);
-  EXPECT_EQ(kept.err, "cifsum: kept.csv exists, not replaced\n");
+  write_file(dir / "kept.log", "kept");
+  for (const char* arguments : {"-n -o kept.csv run", "-n -o new.csv --log=kept.log run"}) {
+    const auto kept = run_tool(dir.path(), arguments);
+    EXPECT_EQ(kept.exit_status, 1);
+    EXPECT_EQ(kept.err.rfind("cifsum: kept.", 0), 0u) << kept.err;
+    EXPECT_NE(kept.err.find(" exists, not replaced\n"), std::string::npos) << kept.err;
+  }
   EXPECT_EQ(read_file(dir / "kept.csv"), "kept");
+  EXPECT_EQ(read_file(dir / "kept.log"), "kept");
+  EXPECT_FALSE(fs::exists(dir / "new.csv"));
 }
 
 // A numbered run's table holds the records of its summary file, and the
