@@ -92,12 +92,7 @@ std::string PathCommitter::end_line() const {
                      counted(totals_.records_written, "record") + ", " +
                      std::to_string(with_messages_) + " with messages, " +
                      std::to_string(not_read_) + " not read";
-  if (totals_.blocks_with_newer_names > 0) {
-    line += "; " + counted(totals_.blocks_with_newer_names, "block") +
-            (totals_.blocks_with_newer_names == 1 ? " holds" : " hold") +
-            " newer data names: -a reads them";
-  }
-  return line;
+  return line + newer_names_hint(totals_.blocks_with_newer_names);
 }
 
 int PathCommitter::finish() {

@@ -31,6 +31,12 @@ std::string counted(long long count, std::string_view word) {
   return text;
 }
 
+std::string newer_names_hint(long long blocks) {
+  if (blocks <= 0) return "";
+  return "; " + counted(blocks, "block") + (blocks == 1 ? " holds" : " hold") +
+         " newer data names: -a reads them";
+}
+
 ProgressDisplay::ProgressDisplay(std::ostream& terminal, Clock clock)
     : terminal_(terminal), clock_(std::move(clock)) {}
 

@@ -76,6 +76,11 @@ std::string format_elapsed(double seconds);
 // "1 CIF", "2 CIFs": `count` and the word, with an s for any count but 1.
 std::string counted(long long count, std::string_view word);
 
+// What the end line of a run adds when `blocks` were skipped for want of a
+// space group that -a would read: "; 2 blocks hold newer data names: -a
+// reads them"; nothing for none.
+std::string newer_names_hint(long long blocks);
+
 // A stream buffer in front of `target` for text that shares a terminal
 // with `display`'s line (see the top of this file). Holds up to `capacity`
 // characters between flushes.

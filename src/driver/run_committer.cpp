@@ -188,12 +188,7 @@ std::string RunCommitter::end_line() const {
   std::string line = "cifsum: " + counted(cifs_read_, "CIF") + " read, " +
                      counted(totals_.records_written, "record") + ", " + std::to_string(missing_) +
                      " missing";
-  if (totals_.blocks_with_newer_names > 0) {
-    line += "; " + counted(totals_.blocks_with_newer_names, "block") +
-            (totals_.blocks_with_newer_names == 1 ? " holds" : " hold") +
-            " newer data names: -a reads them";
-  }
-  return line;
+  return line + newer_names_hint(totals_.blocks_with_newer_names);
 }
 
 std::pair<std::string, int> RunCommitter::early_end(int signal_number) const {
