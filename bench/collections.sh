@@ -78,25 +78,14 @@ trap 'rm -rf "$work" ${walk_work:+"$walk_work"}' EXIT
 flat=$work/flat tree=$work/tree gz=$work/gz out=$work/out
 first=3000001
 bench_make_run "$count" "$flat"
-mkdir -p "$tree" "$gz" "$out"
+mkdir -p "$out"
 
-# The COD layout: cif/D/DD/DD/NNNNNNN.cif from the number's first five digits.
+bench_make_tree "$flat" "$tree"
+link_mode=$tree_files
+bench_make_tree "$flat" "$gz" gzip
 cd "$flat"
 shopt -s nullglob
 cifs=([0-9][0-9][0-9][0-9][0-9][0-9][0-9].cif)
-link_mode="hard links"
-for f in "${cifs[@]}" [0-9][0-9][0-9][0-9][0-9][0-9][0-9].pdf; do
-  folder=cif/${f:0:1}/${f:1:2}/${f:3:2}
-  mkdir -p "$tree/$folder" "$gz/$folder"
-  if [ "$link_mode" = "hard links" ]; then
-    ln "$f" "$tree/$folder/$f" 2>/dev/null || link_mode=copies
-  fi
-  [ "$link_mode" = "hard links" ] || cp "$f" "$tree/$folder/$f"
-  case "$f" in
-    *.cif) gzip -6 -c "$f" >"$gz/$folder/$f.gz" ;;
-    *) ln "$f" "$gz/$folder/$f" 2>/dev/null || cp "$f" "$gz/$folder/$f" ;;
-  esac
-done
 bytes=$(cat "${cifs[@]}" | wc -c)
 cd "$gz"
 gzs=(cif/*/*/*/*.cif.gz)
