@@ -3,9 +3,13 @@
 # valgrind's callgrind: unlike times, the same binary and input give the
 # same count on every run, so it shows small before/after changes.
 #
-#   bench/callgrind.sh [--cifsum-args "ARGS"] [BINARY]
+#   bench/callgrind.sh [--paths] [--cifsum-args "ARGS"] [BINARY]
 #
 # ARGS are put on cifsum's command line before the dialogue (-w, say).
+# With --paths the same CIFs are laid out as the COD mirror is
+# (cif/3/00/00/3000001.cif, ...) and read as a run over paths,
+# `cifsum ARGS cif/` (-j 1 -o out.csv, say), instead of through the
+# dialogue.
 # Without BINARY, builds a Release binary with debug information in
 # build-callgrind. Runs it over the 678 CIFs of ../shared/corpus/run (when
 # that is absent, over 678 CIFs made from examples/) and prints the total
@@ -13,13 +17,16 @@
 # functions by inclusive count from callgrind_annotate. The callgrind output
 # is kept as build-callgrind/callgrind.out for callgrind_annotate by hand.
 set -euo pipefail
-usage() { echo 'usage: bench/callgrind.sh [--cifsum-args "ARGS"] [BINARY]' >&2; exit 2; }
-cifsum_args=""
-if [ $# -ge 1 ] && [ "$1" = --cifsum-args ]; then
-  [ $# -ge 2 ] || usage
-  cifsum_args=$2
-  shift 2
-fi
+usage() { echo 'usage: bench/callgrind.sh [--paths] [--cifsum-args "ARGS"] [BINARY]' >&2; exit 2; }
+cifsum_args="" paths=0
+while [ $# -ge 1 ]; do
+  case "$1" in
+    --paths) paths=1; shift ;;
+    --cifsum-args) [ $# -ge 2 ] || usage; cifsum_args=$2; shift 2 ;;
+    -*) usage ;;
+    *) break ;;
+  esac
+done
 read -ra extra_args <<<"$cifsum_args"
 [ $# -le 1 ] || usage
 binary=""
@@ -56,10 +63,19 @@ bench_make_run "$count" "$work/run"
 bytes=$(cat "$work/run"/*.cif | wc -c)
 
 out=$work/callgrind.out
-(cd "$work/run" && printf '3000001\n%s\n' "$count" |
-  valgrind --tool=callgrind --callgrind-out-file="$out" "$cifsum" "${extra_args[@]}" \
-    >/dev/null 2>"$work/valgrind.log") ||
-  { cat "$work/valgrind.log" >&2; echo "cifsum failed under valgrind" >&2; exit 1; }
+if [ "$paths" = 1 ]; then
+  bench_make_tree "$work/run" "$work/tree"
+  (cd "$work/tree" && valgrind --tool=callgrind --callgrind-out-file="$out" --log-file="$work/valgrind.log" \
+    "$cifsum" "${extra_args[@]}" cif/ >/dev/null 2>"$work/stderr") ||
+    { cat "$work/valgrind.log" "$work/stderr" >&2; echo "cifsum failed under valgrind" >&2; exit 1; }
+  what="$(tail -n 1 "$work/stderr" | sed 's/^cifsum: //'), over a tree in the COD layout"
+else
+  (cd "$work/run" && printf '3000001\n%s\n' "$count" |
+    valgrind --tool=callgrind --callgrind-out-file="$out" "$cifsum" "${extra_args[@]}" \
+      >/dev/null 2>"$work/valgrind.log") ||
+    { cat "$work/valgrind.log" >&2; echo "cifsum failed under valgrind" >&2; exit 1; }
+  what="$(wc -l <"$work/run/3000001.txt") summary records"
+fi
 mkdir -p build-callgrind
 cp "$out" build-callgrind/callgrind.out
 
@@ -67,8 +83,8 @@ total=$(sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$out")
 [ -n "$total" ] || total=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out")
 [ -n "$total" ] || { echo "no total in the callgrind output" >&2; exit 1; }
 
-echo "callgrind: $cifsum${cifsum_args:+ $cifsum_args}"
-echo "run: $count CIFs from $source_name, $bytes bytes, $(wc -l <"$work/run/3000001.txt") summary records"
+echo "callgrind: $cifsum${cifsum_args:+ $cifsum_args}$([ "$paths" = 0 ] || echo " cif/")"
+echo "run: $count CIFs from $source_name, $bytes bytes, $what"
 awk -v ir="$total" -v n="$count" -v b="$bytes" 'BEGIN {
   printf "instructions (Ir): %d total, %.0f per CIF, %.1f per byte\n", ir, ir / n, ir / b }'
 echo "top functions, inclusive:"

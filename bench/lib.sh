@@ -44,6 +44,34 @@ bench_make_run() {
   fi
 }
 
+# bench_make_tree FLAT TOP [gzip]: the CIFs of the numbered run in FLAT laid
+# out under TOP as the COD mirror is, cif/D/DD/DD/NNNNNNN.cif from the first
+# five digits of the number, each PDF beside its CIF; hard links where the
+# file system allows, else copies (sets $tree_files to say which). With
+# "gzip", each CIF is gzipped instead (gzip -6, gzip's default), as
+# NNNNNNN.cif.gz.
+bench_make_tree() {
+  local flat=$1 top=$2 how=${3:-} f folder
+  tree_files="hard links"
+  (
+    cd "$flat" || exit 1
+    shopt -s nullglob
+    for f in [0-9][0-9][0-9][0-9][0-9][0-9][0-9].cif [0-9][0-9][0-9][0-9][0-9][0-9][0-9].pdf; do
+      folder=$top/cif/${f:0:1}/${f:1:2}/${f:3:2}
+      mkdir -p "$folder"
+      if [ "$how" = gzip ] && [ "${f%.cif}" != "$f" ]; then
+        gzip -6 -c "$f" >"$folder/$f.gz"
+      else
+        ln "$f" "$folder/$f" 2>/dev/null || cp "$f" "$folder/$f"
+      fi
+    done
+  )
+  # Linked or copied: the first CIF says which.
+  local one
+  one=$(find "$top/cif" -name '*.cif' -type f -print -quit)
+  if [ -n "$one" ] && [ "$(stat -c %h "$one")" = 1 ]; then tree_files=copies; fi
+}
+
 # bench_set_core N|none: sets the command prefix $pin and $pin_text.
 bench_set_core() {
   pin=()
