@@ -51,6 +51,8 @@ void CifReader::reset_for_open_(std::string_view name) {
   state_.columns = LineClasses();
   state_.column_state = ColumnState::kMasks;
   state_.held_line = 0;
+  state_.file_size = -1;
+  state_.modified = -1;
   store_.clear();
 }
 
@@ -70,6 +72,8 @@ bool CifReader::open_(std::string_view name) {
     case SourceResult::Kind::kRead:
       break;
   }
+  state_.file_size = result.file_size;
+  state_.modified = result.modified;
   store_.finish();
   return true;
 }
@@ -108,6 +112,11 @@ void CifReader::rescan_from_(int line, int column) {
 void CifReader::report_error_(std::string_view message) {
   if (quiet_) return;
   if (!state_.block_found_in_file) state_.carried_name_reported = true;
+  if (sinks_.to_console) write_context_line_();
+  log_message(sinks_, {" ", message});
+}
+
+void CifReader::write_context_line_() {
   const std::string line_number = format_integer(state_.current_line, 5);
   write_console_line(sinks_.console,
                      {reader_messages::kContextPrefix,
@@ -116,7 +125,6 @@ void CifReader::report_error_(std::string_view message) {
                       state_.block_name.trimmed(),
                       reader_messages::kContextLine,
                       line_number});
-  log_message(sinks_, {" ", message});
 }
 
 }  // namespace cifsum

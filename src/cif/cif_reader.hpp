@@ -142,6 +142,8 @@ class CifReader {
 
  private:
   void reset_for_open_(std::string_view name);
+  // The line on the console that says where report_error_'s message is.
+  void write_context_line_();
   // The masks of the line in the buffer, found once: inline where a line
   // was mostly just read; by a call (know_columns_by_call_) where they are
   // mostly known already.

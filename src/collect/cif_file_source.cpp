@@ -58,7 +58,11 @@ SourceResult CifFileSource::read(const std::string& path, ByteSink& sink) {
     decompressor_ = libdeflate_alloc_decompressor();
     if (decompressor_ == nullptr) throw std::bad_alloc();
   }
-  return gunzip_into(*decompressor_, compressed.data(), compressed.size(), sink, limit_);
+  SourceResult decompressed =
+      gunzip_into(*decompressor_, compressed.data(), compressed.size(), sink, limit_);
+  decompressed.file_size = result.file_size;
+  decompressed.modified = result.modified;
+  return decompressed;
 }
 
 }  // namespace cifsum

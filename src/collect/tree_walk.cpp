@@ -39,6 +39,33 @@ unsigned char type_of_mode(mode_t mode) {
   return DT_UNKNOWN;  // a FIFO, a device, a socket: the same to the walk
 }
 
+// What a directory's listing says of the PDFs in it: the names of the
+// entries that end in ".pdf", and of those a link (whose target may be
+// missing, which only a look at it tells).
+class ListedPdfs {
+ public:
+  void note(std::string_view name, unsigned char type) {
+    if (!name.ends_with(".pdf")) return;
+    (type == DT_LNK ? links_ : names_).emplace_back(name);
+  }
+  void sort() {
+    std::sort(names_.begin(), names_.end());
+    std::sort(links_.begin(), links_.end());
+  }
+  // As a look at the PDF of `cif_name` would find it: there (any entry that
+  // is not a link), not there, or none for a link.
+  [[nodiscard]] std::optional<bool> beside(std::string_view cif_name) const {
+    std::string pdf(cif_stem(cif_name));
+    pdf += ".pdf";
+    if (std::binary_search(links_.begin(), links_.end(), pdf)) return std::nullopt;
+    return std::binary_search(names_.begin(), names_.end(), pdf);
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::string> links_;
+};
+
 std::string joined(const std::string& directory, std::string_view name) {
   std::string path = directory;
   if (path.empty() || path.back() != '/') path += '/';
@@ -63,6 +90,7 @@ bool TreeWalk::descend_(std::string path, bool follow, CollectionItem& item) {
   }
   Level level;
   level.path = std::move(path);
+  ListedPdfs pdfs;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(stream.get());
@@ -79,6 +107,7 @@ bool TreeWalk::descend_(std::string path, bool follow, CollectionItem& item) {
         error = errno;
       }
     }
+    if (error == 0) pdfs.note(name, type);
     Kind kind = Kind::kFailed;
     if (type == DT_DIR) {
       if (name.front() == '.') continue;
@@ -104,6 +133,11 @@ bool TreeWalk::descend_(std::string path, bool follow, CollectionItem& item) {
     level.entries.push_back(
         {level.names.size(), static_cast<std::uint16_t>(name.size()), kind, error});
     level.names.append(name);
+  }
+  // Each CIF's PDF as the listing has it: no look at it for each CIF.
+  pdfs.sort();
+  for (Entry& entry : level.entries) {
+    if (entry.kind == Kind::kFile) entry.pdf_beside = pdfs.beside(level.name(entry));
   }
   if (errno != 0) {
     item = {std::move(level.path), system_reason(errno)};
@@ -147,7 +181,7 @@ bool TreeWalk::next(CollectionItem& item) {
         if (!descend_(std::move(path), false, item)) return true;
         break;
       case Kind::kFile:
-        item = {std::move(path), {}};
+        item = {std::move(path), {}, entry.pdf_beside};
         return true;
       case Kind::kNotRegular:
         item = {std::move(path), std::string(read_reasons::kNotRegularFile)};

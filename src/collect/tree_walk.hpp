@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +67,8 @@ class TreeWalk {
     std::size_t name_at;  // in Level::names
     std::uint16_t name_size;
     Kind kind;
-    int error;  // kFailed: errno of the look at it
+    int error;                                      // kFailed: errno of the look at it
+    std::optional<bool> pdf_beside = std::nullopt;  // kFile: its PDF is listed beside it; none: ask
   };
   // A directory being walked: its path and its entries that matter, sorted.
   struct Level {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace cifsum {
@@ -36,6 +37,10 @@ struct SourceResult {
   };
   Kind kind = Kind::kRead;
   std::string reason;  // kFailed: why, as the run reports it ("not a regular file")
+  // kRead: what the system said of the file as it was opened (of a
+  // compressed file, the compressed file's size); -1 when not known.
+  std::int64_t file_size = -1;  // bytes
+  std::int64_t modified = -1;   // seconds since 1970-01-01 00:00 UTC
 };
 
 class FileSource {

@@ -55,8 +55,8 @@ void log_message(const Sinks& sinks, std::string_view text) { log_message(sinks,
 namespace {
 
 void log_line(const Sinks& sinks, LineParts parts, MessageKind kind) {
-  write_line(sinks.console, parts, "\n");
-  write_line(sinks.error_log, parts, "\r\n");
+  if (sinks.to_console) write_line(sinks.console, parts, "\n");
+  if (sinks.to_error_log) write_line(sinks.error_log, parts, "\r\n");
   if (sinks.listener != nullptr) sinks.listener->message_logged(kind, parts);
 }
 

@@ -35,6 +35,11 @@ struct Sinks {
   std::ostream& console;
   std::ostream& error_log;
   MessageListener* listener = nullptr;  // none: the lines are only written
+  // Which of the two the lines are written to: a run over paths has no
+  // console, and an error log only when asked for one. The listener is
+  // told of every line either way.
+  bool to_console = true;
+  bool to_error_log = true;
 };
 
 void write_console_line(std::ostream& console, std::string_view text);

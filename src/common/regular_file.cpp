@@ -116,7 +116,10 @@ SourceResult read_regular_file(const std::string& path, ByteSink& sink, std::siz
       (::fstat(file.get(), &status) == 0 && static_cast<std::size_t>(status.st_size) > limit)) {
     return failed(larger_than_reason(limit));
   }
-  return {};
+  SourceResult read;
+  read.file_size = static_cast<std::int64_t>(status.st_size);
+  read.modified = static_cast<std::int64_t>(status.st_mtime);
+  return read;
 }
 
 }  // namespace cifsum

@@ -7,8 +7,6 @@
 #include <string>
 #include <utility>
 
-#include <sys/stat.h>
-
 #include "collect/cif_names.hpp"
 #include "common/file_error.hpp"
 #include "common/fixed_format.hpp"
@@ -33,22 +31,12 @@ std::string take(std::ostringstream& stream) {
   return held;
 }
 
-// The size and the time of the last change of the file at `path`, for the
-// table's files: what stat says once the file has been read.
-void note_file_facts(const std::string& path, CifOutcome& outcome) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return;
-  outcome.file_size = static_cast<std::int64_t>(status.st_size);
-  outcome.modified = static_cast<std::int64_t>(status.st_mtime);
-}
-
 }  // namespace
 
 std::string number_text_of(long long number) { return format_integer(number, kNumberWidth); }
 
 CifProcessor::CifProcessor(const std::filesystem::path& directory, RecordOptions options)
-    : directory_(directory),
-      builder_(Sinks{console_, log_}, summary_, directory, options, &source_),
+    : builder_(Sinks{console_, log_}, summary_, directory, options, &source_),
       typed_(options.typed_records) {}
 
 void CifProcessor::set_read_gate(ReadGate gate) {
@@ -58,6 +46,12 @@ void CifProcessor::set_read_gate(ReadGate gate) {
     return;
   }
   builder_.set_read_gate([this](std::size_t size) { read_gate_(number_, size); });
+}
+
+// As the reader found them when it opened the file: no second look.
+void CifProcessor::note_file_facts(CifOutcome& outcome) const {
+  if (builder_.file_size() >= 0) outcome.file_size = builder_.file_size();
+  if (builder_.file_modified() >= 0) outcome.modified = builder_.file_modified();
 }
 
 CifOutcome CifProcessor::process(long long number, const NameText& carried_block_name) {
@@ -101,7 +95,7 @@ CifOutcome CifProcessor::process(long long number, const NameText& carried_block
   if (typed_) {
     outcome.typed = builder_.take_typed_records();
     outcome.typed.set_source(cif_name, number_text);
-    if (outcome.kind == CifOutcome::Kind::kRead) note_file_facts(directory_.of(cif_name), outcome);
+    if (outcome.kind == CifOutcome::Kind::kRead) note_file_facts(outcome);
   }
   builder_.release_memory_above(kept_memory_);
   return outcome;
@@ -130,7 +124,8 @@ CifOutcome CifProcessor::process(const CollectionItem& item, long long index) {
   try {
     if (builder_.open_cif(item.path)) {
       outcome.kind = CifOutcome::Kind::kRead;
-      builder_.process_opened_cif(item.path, number_text, pdf_companion_of(item.path));
+      builder_.process_opened_cif(item.path, number_text, pdf_companion_of(item.path),
+                                  item.pdf_beside);
     } else {
       // Gone since the walk saw it.
       outcome.failure_reason = system_reason(ENOENT);
@@ -151,7 +146,7 @@ CifOutcome CifProcessor::process(const CollectionItem& item, long long index) {
   outcome.typed = builder_.take_typed_records();
   outcome.typed.set_source(item.path,
                            number.empty() ? std::nullopt : std::optional<std::string_view>(number));
-  if (outcome.kind == CifOutcome::Kind::kRead) note_file_facts(directory_.of(item.path), outcome);
+  if (outcome.kind == CifOutcome::Kind::kRead) note_file_facts(outcome);
   builder_.release_memory_above(kept_memory_);
   return outcome;
 }

@@ -11,7 +11,6 @@
 
 #include "collect/cif_file_source.hpp"
 #include "collect/collection_item.hpp"
-#include "common/directory_path.hpp"
 #include "driver/cif_job.hpp"
 #include "driver/cif_outcome.hpp"
 #include "record/record_builder.hpp"
@@ -49,7 +48,9 @@ class CifProcessor {
   void keep_memory_up_to(std::size_t bytes) { kept_memory_ = bytes; }
 
  private:
-  DirectoryPath directory_;
+  // The size and time of the file just read, for the table.
+  void note_file_facts(CifOutcome& outcome) const;
+
   std::ostringstream console_;
   std::ostringstream summary_;
   std::ostringstream log_;

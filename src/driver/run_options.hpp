@@ -49,10 +49,17 @@ struct RunOptions {
   [[nodiscard]] bool writes_table() const { return format.has_value(); }
 };
 
-// How every record builder of a run, in every thread, reads its CIFs.
+// How every record builder of a run, in every thread, reads its CIFs and
+// what it writes: a run over paths writes its table alone, and its
+// messages only with --log; only a database keeps each message.
 inline RecordOptions record_options_of(const RunOptions& options) {
+  const bool paths = options.reads_paths();
   return RecordOptions{.aliases = options.aliases,
                        .typed_records = options.writes_table(),
+                       .typed_messages = options.format == OutputFormat::kSqlite,
+                       .console_lines = !paths,
+                       .log_lines = !paths || !options.log_file.empty(),
+                       .summary_lines = !paths,
                        .reader = ReaderOptions{.wide_lines = options.wide_lines}};
 }
 

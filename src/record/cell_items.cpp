@@ -75,6 +75,10 @@ void RecordBuilder::read_volume_and_z_() {
 }
 
 void RecordBuilder::read_pdf_flag_(std::string_view number_text) {
+  if (pdf_known_) {
+    state_.block.pdf_flag = *pdf_known_ ? 1 : 0;
+    return;
+  }
   std::string name(pdf_name_.empty() ? number_text : pdf_name_);
   if (pdf_name_.empty()) name.append(".pdf");
   // As std::filesystem::exists: whatever keeps stat from finding it (not

@@ -25,7 +25,8 @@ struct CifRecords {
   std::string path;
   std::optional<std::string> number;
   std::vector<BlockRecord> records;
-  std::vector<CifMessage> messages;
+  std::vector<CifMessage> messages;  // unless only their kinds are counted
+  int problems = 0;                  // messages that say something was missing or wrong
 
   // The caller knows where the CIF came from: the path and number of the
   // CIF and of each of its records.

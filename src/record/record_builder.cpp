@@ -11,8 +11,12 @@ namespace cifsum {
 RecordBuilder::RecordBuilder(Sinks sinks, std::ostream& summary, std::filesystem::path directory,
                              RecordOptions options, FileSource* source)
     : typed_records_(options.typed_records),
+      typed_messages_(options.typed_messages),
+      summary_lines_(options.summary_lines),
       sinks_(Sinks{sinks.console, sinks.error_log,
-                   options.typed_records ? static_cast<MessageListener*>(this) : sinks.listener}),
+                   options.typed_records ? static_cast<MessageListener*>(this) : sinks.listener,
+                   sinks.to_console && options.console_lines,
+                   sinks.to_error_log && options.log_lines}),
       summary_(summary),
       directory_(directory),
       capture_(summary, options.aliases),
@@ -56,11 +60,13 @@ bool RecordBuilder::open_cif(std::string_view cif_name) {
 }
 
 void RecordBuilder::process_opened_cif(std::string_view cif_name, std::string_view number_text,
-                                       std::string_view pdf_name) {
+                                       std::string_view pdf_name, std::optional<bool> pdf_known) {
   start_cif_(cif_name);
   pdf_name_ = pdf_name;
+  pdf_known_ = pdf_known;
   process_blocks_(number_text);
   pdf_name_.clear();
+  pdf_known_.reset();
 }
 
 void RecordBuilder::process_cif_text(std::string_view cif_name, std::string_view number_text,
@@ -117,7 +123,7 @@ void RecordBuilder::write_record_(std::string_view number_text) {
   record.space_group = block.space_group.view();
   record.element_list = element_list;
   record.reference_text = state_.bibliography.reference_text.view();
-  write_file_line(summary_, format_summary_record(record));
+  if (summary_lines_) write_file_line(summary_, format_summary_record(record));
   ++counters_.records_written;
   if (typed_records_) add_typed_record_(record.reference_text);
 }

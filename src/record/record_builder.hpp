@@ -54,9 +54,11 @@ class RecordBuilder final : private MessageListener {
   // then processed by process_opened_cif.
   bool open_cif(std::string_view cif_name);
   // The PDF flag is that of `pdf_name` (relative to the directory), or when
-  // it is empty of the number text followed by ".pdf".
+  // it is empty of the number text followed by ".pdf"; `pdf_known`, when
+  // set, says whether it is there without a look at it (a directory's
+  // listing told).
   void process_opened_cif(std::string_view cif_name, std::string_view number_text,
-                          std::string_view pdf_name = {});
+                          std::string_view pdf_name = {}, std::optional<bool> pdf_known = {});
   // The same for a CIF whose content is given in memory.
   void process_cif_text(std::string_view cif_name, std::string_view number_text,
                         std::string_view content);
@@ -67,6 +69,11 @@ class RecordBuilder final : private MessageListener {
   [[nodiscard]] const NameText& block_name() const { return reader_.block_name(); }
   // The CIF just read had a data block: block_name() is then its last one.
   [[nodiscard]] bool found_block() const { return reader_.state().block_found_in_file; }
+  // What the system said of the file the CIF was read from, as it was
+  // opened: its size in bytes and the time of its last change (seconds
+  // since 1970); -1 when not known.
+  [[nodiscard]] std::int64_t file_size() const { return reader_.state().file_size; }
+  [[nodiscard]] std::int64_t file_modified() const { return reader_.state().modified; }
   [[nodiscard]] bool carried_block_name_shown() const {
     return reader_.carried_block_name_reported();
   }
@@ -113,11 +120,14 @@ class RecordBuilder final : private MessageListener {
   void add_typed_record_(std::string_view reference_text);
 
   bool typed_records_;
+  bool typed_messages_;  // each message kept as data, not only counted
+  bool summary_lines_;
   Sinks sinks_;  // with this builder as listener when it keeps typed records
   std::ostream& summary_;
   DirectoryPath directory_;
-  std::string pdf_name_;         // the PDF of the CIF at hand, when not named by its number
-  BibliographyCapture capture_;  // told of the lines reader_ reads
+  std::optional<bool> pdf_known_;  // whether that PDF is there, when told
+  std::string pdf_name_;           // the PDF of the CIF at hand, when not named by its number
+  BibliographyCapture capture_;    // told of the lines reader_ reads
   CifReader reader_;
   RequestedNames names_;  // spelled as the block holds them, chosen once per block
   RecordState state_;

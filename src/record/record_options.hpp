@@ -15,6 +15,14 @@ struct RecordOptions {
   // data (RecordBuilder::take_typed_records). The console, the summary file
   // and the error log are the same either way.
   bool typed_records = false;
+  // With typed_records: every message is kept as data too (a database
+  // keeps them); without, only whether some message is a problem.
+  bool typed_messages = true;
+  // What the builder writes besides: a run over paths has no console and
+  // no summary file, and an error log only when it is asked for one.
+  bool console_lines = true;
+  bool log_lines = true;
+  bool summary_lines = true;
   // How the builder's reader reads (wide lines).
   ReaderOptions reader;
 };

@@ -45,11 +45,7 @@ void CifRecords::set_source(std::string_view cif_path, std::optional<std::string
   }
 }
 
-bool CifRecords::has_problems() const {
-  return std::any_of(messages.begin(), messages.end(), [](const CifMessage& message) {
-    return message.kind == MessageKind::kProblem;
-  });
-}
+bool CifRecords::has_problems() const { return problems > 0; }
 
 // Each record and message, and the texts they hold beyond their own size.
 std::size_t CifRecords::held_bytes() const {
@@ -64,6 +60,8 @@ std::size_t CifRecords::held_bytes() const {
 // A message made while a block is being indexed or read belongs to it;
 // one made before the CIF's first block belongs to none.
 void RecordBuilder::message_logged(MessageKind kind, LineParts parts) {
+  if (kind == MessageKind::kProblem) ++typed_.problems;
+  if (!typed_messages_) return;
   CifMessage message;
   if (reader_.state().block_found_in_file) message.block = reader_.block_name().trimmed();
   message.order = static_cast<int>(typed_.messages.size()) + 1;
