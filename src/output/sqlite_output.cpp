@@ -108,7 +108,8 @@ struct SqliteOutput::Connection {
   std::optional<SqliteStatement> delete_records, delete_messages, delete_file;
   std::optional<SqliteStatement> insert_record, insert_file;
   std::array<std::optional<SqliteStatement>, sqlite_schema::kMessageRows> insert_message;
-  std::string scratch;  // a text converted to UTF-8
+  std::string scratch;                      // a text converted to UTF-8
+  std::vector<const CifMessage*> problems;  // the messages of the CIF being written that are kept
 };
 
 SqliteOutput::SqliteOutput(std::string path, SqliteBatch batch)
@@ -205,21 +206,31 @@ void SqliteOutput::write_cif_(const CifFileFacts& file, std::span<const CifMessa
     for_each_value(record, binder);
     c.insert_record->run();
   }
+  // The messages kept are those that say something is missing or wrong:
+  // the lines every CIF and block gets (the block, the formula as read)
+  // say what the records and their columns hold already.
+  c.problems.clear();
+  for (const CifMessage& message : messages) {
+    if (message.kind == MessageKind::kProblem) c.problems.push_back(&message);
+  }
   // A CIF's messages go in by statements of up to kMessageRows rows: the
   // cost of a statement's run is in most CIFs more than that of its rows.
-  for (std::size_t first = 0; first < messages.size(); first += sqlite_schema::kMessageRows) {
-    const std::span<const CifMessage> rows =
-        messages.subspan(first, std::min(sqlite_schema::kMessageRows, messages.size() - first));
+  const std::span<const CifMessage* const> problems(c.problems);
+  for (std::size_t first = 0; first < problems.size(); first += sqlite_schema::kMessageRows) {
+    const std::span<const CifMessage* const> rows =
+        problems.subspan(first, std::min(sqlite_schema::kMessageRows, problems.size() - first));
     SqliteStatement& insert = c.insert_messages(rows.size());
     int parameter = 0;
-    for (const CifMessage& message : rows) {
+    int order = static_cast<int>(first);
+    for (const CifMessage* const problem : rows) {
+      const CifMessage& message = *problem;
       insert.bind_lasting_text(++parameter, path);
       if (message.block) {
         insert.bind_text(++parameter, text_as_utf8(*message.block, c.scratch));
       } else {
         insert.bind_text(++parameter, std::nullopt);
       }
-      insert.bind_integer(++parameter, message.order);
+      insert.bind_integer(++parameter, ++order);
       const std::string_view text = text_as_utf8(message.text, c.scratch);
       if (text.data() == message.text.data()) {
         insert.bind_lasting_text(++parameter, text);

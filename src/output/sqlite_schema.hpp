@@ -54,7 +54,8 @@ CREATE TABLE IF NOT EXISTS messages (
   path TEXT NOT NULL,                -- the CIF, as in records
   block TEXT,                        -- the data block it belongs to; NULL before the first
   "order" INTEGER NOT NULL,          -- 1, 2, ... within the CIF, as its error log has them
-  text TEXT NOT NULL                 -- the line of the error log
+  text TEXT NOT NULL                 -- a line of the error log that says something is
+                                     -- missing or wrong (the others are not kept)
 );
 CREATE INDEX IF NOT EXISTS messages_path ON messages (path);
 CREATE TABLE IF NOT EXISTS files (
@@ -98,9 +99,12 @@ inline constexpr std::string_view kHoldsRows =
 // database as its last commit left it (only a power failure may lose the
 // last batches, and never a part of one). At the end the database goes
 // back to a rollback journal, so that it is one file again, readable on
-// any file system.
+// any file system. The log is checkpointed into the database, with a disk
+// flush each time, every 10000 pages (40 MB with the 4 KiB pages of
+// today) rather than every 1000: a tenth of the flushes, for a log file
+// that may grow to that size while the run is on.
 inline constexpr std::string_view kPragmasForRun =
-    "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
+    "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 10000;";
 inline constexpr std::string_view kPragmasAtEnd = "PRAGMA journal_mode = DELETE;";
 
 constexpr std::size_t parameters_in(std::string_view statement) {

@@ -29,7 +29,7 @@ void RecordBuilder::start_cif_(std::string_view cif_name) {
   if (typed_records_) {
     typed_ = CifRecords{};
     // A CIF's messages are mostly a dozen or fewer: one allocation for them.
-    typed_.messages.reserve(16);
+    if (typed_messages_) typed_.messages.reserve(16);
   }
   state_.bibliography = BibliographyFields{};
   capture_.start_cif();
@@ -38,8 +38,12 @@ void RecordBuilder::start_cif_(std::string_view cif_name) {
   block.element_count = 0;
   block.element_list.blank();
   block.site_count = 0;
-  log_information(sinks_, {""});
-  log_information(sinks_, {record_messages::kReadingDataFrom, cif_name});
+  // The lines that announce the CIF are no messages of it to keep: its
+  // path says what they say.
+  const Sinks announce{sinks_.console, sinks_.error_log, nullptr, sinks_.to_console,
+                       sinks_.to_error_log};
+  log_information(announce, {""});
+  log_information(announce, {record_messages::kReadingDataFrom, cif_name});
 }
 
 void RecordBuilder::process_cif(std::string_view cif_name, std::string_view number_text) {

@@ -152,7 +152,10 @@ Written write_every_format(const std::vector<CifRecords>& cifs, const TempDir& d
       for_each_value(record, row);
       written.rows.push_back(row.line());
     }
-    written.messages += cif.messages.size();
+    // A database keeps the messages that tell of a problem.
+    written.messages += static_cast<std::size_t>(
+        std::count_if(cif.messages.begin(), cif.messages.end(),
+                      [](const CifMessage& m) { return m.kind == MessageKind::kProblem; }));
   }
   written.cifs = cifs.size();
   return written;

@@ -130,15 +130,16 @@ TEST(SqliteOutput, ValuesReadBackAsWritten) {
   EXPECT_EQ(static_cast<float>(sqlite3_column_double(statement, 2)), 0.03f);
   sqlite3_finalize(statement);
   EXPECT_EQ(query.rows("SELECT block, \"order\", text FROM messages ORDER BY \"order\""),
-            (std::vector<std::string>{"NULL|1|", "NULL|2| Reading data from run/3000000.cif",
-                                      "b0|3| No chemical formula information found"}));
+            (std::vector<std::string>{"b0|1| No chemical formula information found"}));
   EXPECT_EQ(query.one("SELECT size, modified, records, status FROM files"),
             "1234|1700000000|1|read");
 }
 
 // However many messages a CIF has, they go in whole and in order (they
 // are inserted by statements of several rows).
-TEST(SqliteOutput, EveryMessageOfACifIsKeptInOrder) {
+// The informational lines among them (which block, the formula read) are
+// left out, and the problems numbered in their order.
+TEST(SqliteOutput, EveryProblemOfACifIsKeptInOrder) {
   for (const int count : {1, 15, 16, 17, 40}) {
     SCOPED_TRACE(count);
     CifRecords cif = testing::numbered_cif(1);
@@ -146,7 +147,9 @@ TEST(SqliteOutput, EveryMessageOfACifIsKeptInOrder) {
     std::vector<std::string> expected;
     for (int i = 1; i <= count; ++i) {
       const std::string block = "b" + std::to_string(i % 3);
-      cif.messages.push_back({block, i, MessageKind::kProblem, " message " + std::to_string(i)});
+      cif.messages.push_back({block, 2 * i - 1, MessageKind::kInformation, " Use the data"});
+      cif.messages.push_back(
+          {block, 2 * i, MessageKind::kProblem, " message " + std::to_string(i)});
       expected.push_back(block + "|" + std::to_string(i) + "| message " + std::to_string(i));
     }
     TempDir dir;
@@ -186,8 +189,9 @@ TEST(SqliteOutput, RunAgainReplacesOnlyTheRowsOfItsOwnCifs) {
   EXPECT_EQ(query.rows("SELECT path, records FROM files ORDER BY path"),
             (std::vector<std::string>{"run/3000000.cif|2", "run/3000001.cif|1", "run/3000002.cif|1",
                                       "run/3000003.cif|1"}));
-  EXPECT_EQ(query.one("SELECT count(*) FROM messages WHERE path = 'run/3000002.cif'"), "2");
-  EXPECT_EQ(query.one("SELECT count(*) FROM messages"), "11");
+  // Its one problem gone, the CIF written again has no message left.
+  EXPECT_EQ(query.one("SELECT count(*) FROM messages WHERE path = 'run/3000002.cif'"), "0");
+  EXPECT_EQ(query.one("SELECT count(*) FROM messages"), "3");
 }
 
 // Into a new database the deletes are left out while the paths ascend; a
@@ -209,7 +213,7 @@ TEST(SqliteOutput, PathWrittenAgainInOneRunKeepsOnlyItsLastRows) {
     EXPECT_EQ(query.one("SELECT count(*), max(a) FROM records WHERE path = 'run/3000000.cif'"),
               "1|77.0");
     EXPECT_EQ(query.one("SELECT count(*) FROM files"), std::to_string(cifs.size() - 1));
-    EXPECT_EQ(query.one("SELECT count(*) FROM messages WHERE path = 'run/3000000.cif'"), "3");
+    EXPECT_EQ(query.one("SELECT count(*) FROM messages WHERE path = 'run/3000000.cif'"), "1");
   }
 }
 
@@ -273,7 +277,7 @@ void expect_whole_cifs(const std::string& file, int cifs) {
   for (int k = 0; k < cifs; ++k)
     records += static_cast<int>(testing::numbered_cif(k).records.size());
   EXPECT_EQ(query.one("SELECT count(*) FROM records"), std::to_string(records));
-  EXPECT_EQ(query.one("SELECT count(*) FROM messages"), std::to_string(3 * cifs));
+  EXPECT_EQ(query.one("SELECT count(*) FROM messages"), std::to_string(cifs));  // a problem each
   EXPECT_EQ(query.rows("SELECT f.path FROM files f WHERE f.records != "
                        "(SELECT count(*) FROM records r WHERE r.path = f.path)"),
             std::vector<std::string>{});

@@ -287,7 +287,7 @@ check_pandas_jsonl() { check_number_read_as_text pandas-jsonl; }
 check_python_sqlite() {
   [ "$(grep '^cif/' "$console")" = "cif/1/00/00/1000000.cif 15.263 P a -3" ] ||
     fail "python-sqlite: the cubic cells: $(grep '^cif/' "$console")"
-  { grep -qx ' Reading data from cif/1/00/00/1000001.cif' "$console" &&
+  { ! grep -q 'Use the data in block' "$console" &&
     grep -qx ' No suitable space group information' "$console"; } || fail "python-sqlite: the messages of 1000001"
 }
 

@@ -237,7 +237,8 @@ TEST(TypedRecordsCorpus, MessagesAreEachCifsErrorLogLines) {
   int with_problems = 0;
   for (const CorpusCif& cif :
        run_corpus(corpus, RecordOptions{.typed_records = true, .reader = {}})) {
-    std::string log;
+    // Every line but the two that announce the CIF, which its path says.
+    std::string log = "\r\n Reading data from " + cif.number_text + ".cif\r\n";
     for (const CifMessage& message : cif.typed.messages) log += message.text + "\r\n";
     EXPECT_EQ(log, cif.error_log) << cif.number_text;
     if (cif.typed.has_problems()) ++with_problems;

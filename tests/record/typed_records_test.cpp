@@ -316,7 +316,9 @@ TEST(TypedRecords, MessagesAreTheErrorLogLinesWithBlockAndKind) {
           "_cell_length_a 1\n"
           "loop_\n_a\n_b\n1 2 3\n");
   const CifRecords typed = run.take_typed_records();
-  std::string log;
+  // Every line of the log but the two that announce the CIF: its path
+  // says them.
+  std::string log = "\r\n Reading data from 1234567.cif\r\n";
   for (const CifMessage& message : typed.messages) log += message.text + "\r\n";
   EXPECT_EQ(log, run.error_log());
 
@@ -328,8 +330,6 @@ TEST(TypedRecords, MessagesAreTheErrorLogLinesWithBlockAndKind) {
   const auto info = MessageKind::kInformation;
   const auto problem = MessageKind::kProblem;
   const std::vector<Expected> expected = {
-      {std::nullopt, info, ""},
-      {std::nullopt, info, " Reading data from 1234567.cif"},
       {"labels", info, " Use the data in block labels"},
       {"labels", problem, " _cell_volume "},
       {"labels", problem, " data item _cell_formula_units_Z not found"},
