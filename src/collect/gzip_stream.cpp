@@ -49,7 +49,10 @@ SourceResult gunzip_into(libdeflate_decompressor& decompressor, const char* byte
   if (!starts_member(bytes, size)) return failed(collect_reasons::kNotGzip);
   const std::size_t guess =
       std::min({trailer_size(bytes, size), kMaxDeflateRatio * size + kFirstRoom, limit});
-  sink.expect(guess);
+  // The sink is told of what is held: the compressed bytes and the room
+  // given to their content, told again before the room grows past it.
+  std::size_t told = size + std::min(std::max(guess, kFirstRoom), limit);
+  sink.expect(told);
   std::size_t out = 0;  // bytes committed to the sink
   for (std::size_t at = 0; at < size;) {
     // Anything after a member but another member (zeros a tape left, say)
@@ -57,6 +60,10 @@ SourceResult gunzip_into(libdeflate_decompressor& decompressor, const char* byte
     if (!starts_member(bytes + at, size - at)) return failed(collect_reasons::kBadGzip);
     std::size_t room = std::min(std::max(guess, kFirstRoom), limit - out);
     for (;;) {
+      if (size + out + room > told) {
+        told = size + out + room;
+        sink.expect(told);
+      }
       std::size_t used = 0;
       std::size_t made = 0;
       const libdeflate_result result = libdeflate_gzip_decompress_ex(

@@ -14,7 +14,11 @@ namespace cifsum {
 class ByteSink {
  public:
   // Told how many bytes the file will give before any is written (0 when
-  // that is not known); may wait before it returns.
+  // that is not known); may wait before it returns. Told again, with a
+  // larger total, when the first count was short (a compressed file whose
+  // content is larger than its trailer said), before more is written, and
+  // for a compressed file the count takes in its compressed bytes, which
+  // are held while it is decompressed.
   virtual void expect(std::size_t bytes) = 0;
   // Room for at least `bytes` more bytes after those committed so far; it
   // stays valid until the next call of room.

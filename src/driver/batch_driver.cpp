@@ -91,6 +91,15 @@ int run_batch(const BatchStreams& streams, const RunOptions& options, RunObserve
   // The table's file is taken in the run's directory, as the run's own files are.
   const std::string table_file =
       options.writes_table() ? DirectoryPath(options.directory).of(options.output) : "";
+  if (options.writes_table()) {
+    const DirectoryPath directory(options.directory);
+    for (const std::string& own : {run.summary_name(), run.error_log_name()}) {
+      if (names_one_file(table_file, directory.of(own))) {
+        return report(streams, prompted,
+                      table_file + ": is the run's " + own + "; give -o another file", kExitUsage);
+      }
+    }
+  }
   if (options.writes_table() && !table_may_be_written(options, table_file)) {
     return report(streams, prompted, table_file + " exists, not replaced", kExitFileError);
   }

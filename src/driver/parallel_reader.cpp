@@ -133,8 +133,10 @@ void ParallelReader::work() {
   processor.set_read_gate([&](long long number, std::size_t size) {
     if (gate_) gate_(number, size);  // without the lock: it may wait
     std::unique_lock gate_lock(mutex_);
-    reserve_bytes(gate_lock, index, size);
-    bytes = size;
+    // Told again with a larger count (a compressed CIF), only what is more
+    // is held besides.
+    reserve_bytes(gate_lock, index, size > bytes ? size - bytes : 0);
+    bytes = std::max(bytes, size);
   });
   if (!take_ticket(lock, index, job)) return;
   lock.unlock();

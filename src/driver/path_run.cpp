@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,6 +106,18 @@ bool may_be_replaced(const RunOptions& options, const std::string& file) {
   return ::stat(file.c_str(), &status) != 0;
 }
 
+bool names_one_file(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error)) return true;
+  std::error_code error_a;
+  std::error_code error_b;
+  const std::filesystem::path plain_a =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(a, error_a), error_a);
+  const std::filesystem::path plain_b =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(b, error_b), error_b);
+  return !error_a && !error_b && plain_a == plain_b;
+}
+
 bool table_may_be_written(const RunOptions& options, const std::string& file) {
   return options.format == OutputFormat::kSqlite || may_be_replaced(options, file);
 }
@@ -117,6 +130,19 @@ int run_paths(const BatchStreams& streams, const RunOptions& options, RunObserve
                                                                            : nullptr;
   if (kept != nullptr) {
     streams.diagnostics << "cifsum: " << *kept << " exists, not replaced\n";
+    return kExitFileError;
+  }
+  if (!options.log_file.empty() && options.output != "-" &&
+      names_one_file(options.output, options.log_file)) {
+    streams.diagnostics << "cifsum: " << options.log_file
+                        << ": the table and the log cannot be one file\n";
+    return kExitUsage;
+  }
+  // A table for standard output that is closed would be written nowhere.
+  if (options.output == "-" && streams.console_output != nullptr &&
+      streams.console_output->error() != 0) {
+    streams.diagnostics << "cifsum: standard output: "
+                        << system_reason(streams.console_output->error()) << '\n';
     return kExitFileError;
   }
   try {

@@ -130,28 +130,45 @@ TEST(CifFileSource, DecompressesGzipNamesAndRefusesBadStreams) {
 // file, the size its trailer gives, held to the limit and to what deflate
 // can give for the file's size (1032 bytes for one), so that the trailer
 // of a damaged stream cannot claim the whole limit.
-TEST(CifFileSource, SinkIsToldTheSizeTheTrailerGives) {
+// The sink is told of the compressed bytes and of the room given to their
+// content: the trailer's size, at least 64 KiB, believed only as far as
+// deflate can go, and told again as the room grows past what was told (a
+// last member whose trailer says less than the whole stream holds).
+TEST(CifFileSource, SinkIsToldWhatTheFileHolds) {
+  constexpr std::size_t kFirstRoom = 65536;
   TempDir dir;
-  write_file(dir / "a.cif.gz", gzip_of(kCif));
-  write_file(dir / "bomb.cif.gz", gzip_of(std::string(2 * kMiB, '\0')));
+  const std::string small = gzip_of(kCif);
+  write_file(dir / "a.cif.gz", small);
+  const std::string bomb = gzip_of(std::string(2 * kMiB, '\0'));
+  write_file(dir / "bomb.cif.gz", bomb);
   std::string claims_4_gib = gzip_of(kCif);
   claims_4_gib.replace(claims_4_gib.size() - 4, 4, "\xff\xff\xff\xff");
   write_file(dir / "claims.cif.gz", claims_4_gib);
+  const std::string members = gzip_of(std::string(300000, 'a')) + gzip_of("\n");
+  write_file(dir / "members.cif.gz", members);
   struct TellCase {
     const char* name;
     std::size_t limit;
     SourceResult::Kind kind;
-    std::size_t told;
+    std::vector<std::size_t> told;
   };
+  const std::size_t m = members.size();
   for (const TellCase& c :
-       {TellCase{"a.cif.gz", kMiB, kRead, kCif.size()},
-        TellCase{"bomb.cif.gz", kMiB, kFailed, kMiB},
-        TellCase{"claims.cif.gz", kMaxFileBytes, kFailed, 1032 * claims_4_gib.size() + 65536}}) {
+       {TellCase{"a.cif.gz", kMiB, kRead, {small.size() + kFirstRoom}},
+        TellCase{"bomb.cif.gz", kMiB, kFailed, {bomb.size() + kMiB}},
+        TellCase{"claims.cif.gz",
+                 kMaxFileBytes,
+                 kFailed,
+                 {claims_4_gib.size() + 1032 * claims_4_gib.size() + kFirstRoom}},
+        TellCase{"members.cif.gz",
+                 kMiB,
+                 kRead,
+                 {m + kFirstRoom, m + 2 * kFirstRoom, m + 4 * kFirstRoom, m + 8 * kFirstRoom}}}) {
     SCOPED_TRACE(c.name);
     CifFileSource source(c.limit);
     StringSink sink;
     EXPECT_EQ(source.read((dir / c.name).string(), sink).kind, c.kind);
-    EXPECT_EQ(sink.told, std::vector<std::size_t>{c.told});
+    EXPECT_EQ(sink.told, c.told);
   }
 }
 

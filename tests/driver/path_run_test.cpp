@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.hpp"
 #include "support/sqlite_rows.hpp"
 #include "support/temp_dir.hpp"
 
@@ -212,6 +213,9 @@ TEST(PathRun, EndLineAndExitStatus) {
        "cifsum: empty/: No such file or directory\n"
        "cifsum: 0 CIFs read, 0 records, 0 with messages, 1 not read\n"},
       {"-o /dev/full run", 1, "cifsum: /dev/full: No space left on device\n"},
+      // A table that would go into the log.
+      {"-o one.csv --log=./one.csv run", 2,
+       "cifsum: ./one.csv: the table and the log cannot be one file\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -219,6 +223,10 @@ TEST(PathRun, EndLineAndExitStatus) {
     EXPECT_EQ(result.exit_status, c.status);
     EXPECT_EQ(result.err, c.err);
   }
+  // A table for standard output that is closed would go nowhere.
+  const auto closed = testing::run_child(CIFSUM_BINARY, {dir.path(), {"run"}, "", "", -1});
+  EXPECT_EQ(closed.exit_status, 1);
+  EXPECT_EQ(closed.err, "cifsum: standard output: Bad file descriptor\n");
   // CSV on standard output by default: a header and a row.
   const auto csv = run_tool(dir.path(), "run/1.cif");
   EXPECT_EQ(csv.out.rfind("path,number,block,pdf,a,a_su,", 0), 0u) << csv.out;
@@ -259,6 +267,14 @@ TEST(PathRun, NumberedRunWritesTheSameRecordsToItsTable) {
   }
   EXPECT_EQ(csv_paths(read_file(dir / "with" / "t.csv")),
             (std::vector<std::string>{"1234567.cif", "1234567.cif", "1234568.cif"}));
+  // A table in one of the run's own files is refused before anything is written.
+  for (const char* own : {"-o 1234567.txt", "-o ./1234567.err"}) {
+    fs::remove(dir / "with" / "1234567.txt");
+    const auto refused = run_tool(dir / "with", std::string("-y ") + own + " 1234567 3");
+    EXPECT_EQ(refused.exit_status, 2) << own;
+    EXPECT_NE(refused.err.find("is the run's 1234567."), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir / "with" / "1234567.txt")) << own;
+  }
   // The same records as a run over the folder's files, but for the path.
   const auto paths = run_tool(dir / "without", "-o t.csv 1234567.cif 1234568.cif");
   EXPECT_EQ(paths.exit_status, 0);
