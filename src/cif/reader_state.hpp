@@ -25,15 +25,15 @@ enum class ColumnState : std::uint8_t {
 
 // Where the reader stands in the line store, and the last token scanned.
 struct ReaderState {
-  LineText file_name;        // the name given to open_, cut or padded to 80
-  int file_name_length = 0;  // its last non-blank column, 0 when blank
+  LineText file_name;           // the name given to open_, cut or padded to 80
+  int file_name_length = 0;     // its last non-blank column, 0 when blank
   std::int64_t file_size = -1;  // of the file open_ read, as the system gave it; -1 unknown
   std::int64_t modified = -1;   // its last change, seconds since 1970; -1 unknown
-  int current_line = 0;      // line last asked for; read_line_ asks for current_line + 1
-  int end_line = 0;          // highest line read_line_ may deliver
-  int held_line = 0;         // line now in line_buffer, 0 when none
-  LineBuffer line_buffer;    // the line last read, columns 1..its width (80 or 2048)
-  LineClasses columns;       // of line_buffer, once scanned
+  int current_line = 0;         // line last asked for; read_line_ asks for current_line + 1
+  int end_line = 0;             // highest line read_line_ may deliver
+  int held_line = 0;            // line now in line_buffer, 0 when none
+  LineBuffer line_buffer;       // the line last read, columns 1..its width (80 or 2048)
+  LineClasses columns;          // of line_buffer, once scanned
   ColumnState column_state = ColumnState::kMasks;
   int column_pointer = kLineWidth;  // last consumed column of line_buffer, 0..width + 1
   FixedText<kWideLineWidth> token;  // the first token_length characters hold the last token

@@ -39,6 +39,15 @@ unsigned char type_of_mode(mode_t mode) {
   return DT_UNKNOWN;  // a FIFO, a device, a socket: the same to the walk
 }
 
+std::string joined(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+}  // namespace
+
 // What a directory's listing says of the PDFs in it: the names of the
 // entries that end in ".pdf", and of those a link (whose target may be
 // missing, which only a look at it tells).
@@ -66,14 +75,56 @@ class ListedPdfs {
   std::vector<std::string> links_;
 };
 
-std::string joined(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  path.append(name);
-  return path;
+// What an entry of the directory open as `fd` is to the walk, noting the
+// PDFs among them; none for an entry the walk passes by.
+std::optional<TreeWalk::Kind> TreeWalk::kind_of_(int fd, const dirent& entry, int& error,
+                                                 ListedPdfs& pdfs) {
+  const std::string_view name(entry.d_name);
+  unsigned char type = entry.d_type;
+  struct stat status {};
+  if (type == DT_UNKNOWN) {  // file systems that do not say
+    if (::fstatat(fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      type = type_of_mode(status.st_mode);
+    } else {
+      error = errno;
+    }
+  }
+  if (error == 0) pdfs.note(name, type);
+  if (type == DT_DIR) {
+    if (name.front() == '.') return std::nullopt;
+    return Kind::kDirectory;
+  }
+  if (!is_cif_name(name)) return std::nullopt;
+  if (error != 0) return Kind::kFailed;
+  if (type == DT_REG) return Kind::kFile;
+  if (type != DT_LNK) return Kind::kNotRegular;
+  // What the link leads to; a directory is not followed.
+  if (::fstatat(fd, entry.d_name, &status, 0) != 0) {
+    error = errno;
+    return Kind::kFailed;
+  }
+  if (S_ISDIR(status.st_mode)) return std::nullopt;
+  return S_ISREG(status.st_mode) ? Kind::kFile : Kind::kNotRegular;
 }
 
-}  // namespace
+void TreeWalk::sort_entries_(Level& level) {
+  // Byte order of the full paths: a directory's name is compared as if it
+  // ended in "/", so "a.cif" comes before the directory "a" ("a/x.cif"),
+  // and the directory "a" before "a0.cif".
+  std::sort(level.entries.begin(), level.entries.end(), [&level](const Entry& a, const Entry& b) {
+    const std::string_view name_a = level.name(a);
+    const std::string_view name_b = level.name(b);
+    const std::size_t shorter = std::min(name_a.size(), name_b.size());
+    const int order = std::memcmp(name_a.data(), name_b.data(), shorter);
+    if (order != 0) return order < 0;
+    // One name begins the other: what follows it decides (-1: nothing).
+    const auto after = [shorter](std::string_view name, const Entry& e) {
+      if (name.size() > shorter) return static_cast<int>(static_cast<unsigned char>(name[shorter]));
+      return e.kind == Kind::kDirectory ? int{'/'} : -1;
+    };
+    return after(name_a, a) < after(name_b, b);
+  });
+}
 
 bool TreeWalk::descend_(std::string path, bool follow, CollectionItem& item) {
   // O_NOFOLLOW below the top: a directory that became a link since it was
@@ -97,68 +148,23 @@ bool TreeWalk::descend_(std::string path, bool follow, CollectionItem& item) {
     if (entry == nullptr) break;
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    unsigned char type = entry->d_type;
-    struct stat status {};
     int error = 0;
-    if (type == DT_UNKNOWN) {  // file systems that do not say
-      if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        type = type_of_mode(status.st_mode);
-      } else {
-        error = errno;
-      }
-    }
-    if (error == 0) pdfs.note(name, type);
-    Kind kind = Kind::kFailed;
-    if (type == DT_DIR) {
-      if (name.front() == '.') continue;
-      kind = Kind::kDirectory;
-    } else if (!is_cif_name(name)) {
-      continue;
-    } else if (error != 0) {
-      kind = Kind::kFailed;
-    } else if (type == DT_REG) {
-      kind = Kind::kFile;
-    } else if (type == DT_LNK) {
-      // What the link leads to; a directory is not followed.
-      if (::fstatat(fd, entry->d_name, &status, 0) != 0) {
-        error = errno;
-      } else if (S_ISDIR(status.st_mode)) {
-        continue;
-      } else {
-        kind = S_ISREG(status.st_mode) ? Kind::kFile : Kind::kNotRegular;
-      }
-    } else {
-      kind = Kind::kNotRegular;
-    }
+    const std::optional<Kind> kind = kind_of_(fd, *entry, error, pdfs);
+    if (!kind) continue;
     level.entries.push_back(
-        {level.names.size(), static_cast<std::uint16_t>(name.size()), kind, error});
+        {level.names.size(), static_cast<std::uint16_t>(name.size()), *kind, error});
     level.names.append(name);
+  }
+  if (errno != 0) {
+    item = {std::move(level.path), system_reason(errno)};
+    return false;
   }
   // Each CIF's PDF as the listing has it: no look at it for each CIF.
   pdfs.sort();
   for (Entry& entry : level.entries) {
     if (entry.kind == Kind::kFile) entry.pdf_beside = pdfs.beside(level.name(entry));
   }
-  if (errno != 0) {
-    item = {std::move(level.path), system_reason(errno)};
-    return false;
-  }
-  // Byte order of the full paths: a directory's name is compared as if it
-  // ended in "/", so "a.cif" comes before the directory "a" ("a/x.cif"),
-  // and the directory "a" before "a0.cif".
-  std::sort(level.entries.begin(), level.entries.end(), [&level](const Entry& a, const Entry& b) {
-    const std::string_view name_a = level.name(a);
-    const std::string_view name_b = level.name(b);
-    const std::size_t shorter = std::min(name_a.size(), name_b.size());
-    const int order = std::memcmp(name_a.data(), name_b.data(), shorter);
-    if (order != 0) return order < 0;
-    // One name begins the other: what follows it decides (-1: nothing).
-    const auto after = [shorter](std::string_view name, const Entry& e) {
-      if (name.size() > shorter) return static_cast<int>(static_cast<unsigned char>(name[shorter]));
-      return e.kind == Kind::kDirectory ? int{'/'} : -1;
-    };
-    return after(name_a, a) < after(name_b, b);
-  });
+  sort_entries_(level);
   levels_.push_back(std::move(level));
   return true;
 }

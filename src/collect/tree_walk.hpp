@@ -28,7 +28,11 @@
 
 #include "collect/collection_item.hpp"
 
+struct dirent;
+
 namespace cifsum {
+
+class ListedPdfs;
 
 class TreeWalk {
  public:
@@ -84,6 +88,8 @@ class TreeWalk {
   // Lists the directory `path` as a new level; false, with `item` its
   // failure, when it cannot be read. `follow` lets `path` be a link.
   bool descend_(std::string path, bool follow, CollectionItem& item);
+  static std::optional<Kind> kind_of_(int fd, const dirent& entry, int& error, ListedPdfs& pdfs);
+  static void sort_entries_(Level& level);
 
   std::string top_;
   bool started_ = false;

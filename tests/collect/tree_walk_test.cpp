@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -156,6 +157,29 @@ TEST(TreeWalk, FileThatGoesBetweenTheListingAndTheReadIsFoundMissing) {
   CifFileSource source;
   testing::StringSink sink;
   EXPECT_EQ(source.read(item.path, sink).kind, SourceResult::Kind::kMissing);
+}
+
+// The PDF beside each CIF, as the folder's listing shows it: there (any
+// entry of that name), not there, or to be looked at (a link, which may
+// lead nowhere).
+TEST(TreeWalk, PdfBesideEachCifIsTakenFromTheListing) {
+  TempDir dir;
+  const fs::path top = dir / "top";
+  fs::create_directories(top / "folder.pdf");
+  for (const char* name : {"with.cif", "with.pdf", "without.cif", "linked.cif", "folder.cif",
+                           "zipped.cif.gz", "zipped.pdf", "upper.cif", "upper.PDF"}) {
+    write_file(top / name, "data_x\n");
+  }
+  fs::create_symlink(top / "gone.pdf", top / "linked.pdf");
+  std::vector<std::pair<std::string, std::optional<bool>>> found;
+  for (const CollectionItem& item : TreeWalk(top.string())) {
+    found.emplace_back(fs::path(item.path).filename().string(), item.pdf_beside);
+  }
+  const std::vector<std::pair<std::string, std::optional<bool>>> expected = {
+      {"folder.cif", true}, {"linked.cif", std::nullopt}, {"upper.cif", false},
+      {"with.cif", true},   {"without.cif", false},       {"zipped.cif.gz", true},
+  };
+  EXPECT_EQ(found, expected);
 }
 
 }  // namespace
