@@ -59,10 +59,14 @@ void CifReader::reset_for_open_(std::string_view name) {
 // The file is opened by the name as given, not by the copy of it cut to 80
 // characters that reports show: a path may be longer.
 bool CifReader::open_(std::string_view name) {
+  return open_(name, FileSource::kWorkingDirectory, directory_.of(name));
+}
+
+bool CifReader::open_(std::string_view name, int directory, const std::string& name_in_directory) {
   reset_for_open_(name);
   StoreSink sink(store_, read_gate_);
   FileSource& source = source_ != nullptr ? *source_ : default_source_;
-  const SourceResult result = source.read(directory_.of(name), sink);
+  const SourceResult result = source.read(name_in_directory, sink, directory);
   switch (result.kind) {
     case SourceResult::Kind::kMissing:
       return false;

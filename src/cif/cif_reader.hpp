@@ -42,6 +42,9 @@ class CifReader {
   // source's reason, when it exists but is not read (not a regular file,
   // too large, unreadable).
   bool open_(std::string_view name);
+  // The same for a file that is `name_in_directory` in the open directory
+  // `directory`; `name` is what reports name it.
+  bool open_(std::string_view name, int directory, const std::string& name_in_directory);
   // Loads `bytes` as if they were the content of a CIF named `name`.
   void open_text_(std::string_view name, std::string_view bytes);
 

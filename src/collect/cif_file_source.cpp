@@ -49,10 +49,10 @@ CifFileSource::~CifFileSource() {
   if (decompressor_ != nullptr) libdeflate_free_decompressor(decompressor_);
 }
 
-SourceResult CifFileSource::read(const std::string& path, ByteSink& sink) {
-  if (!is_gzip_name(file_name_of(path))) return read_regular_file(path, sink, limit_);
+SourceResult CifFileSource::read(const std::string& path, ByteSink& sink, int directory) {
+  if (!is_gzip_name(file_name_of(path))) return read_regular_file(path, sink, limit_, directory);
   BufferSink compressed;
-  SourceResult result = read_regular_file(path, compressed, limit_);
+  SourceResult result = read_regular_file(path, compressed, limit_, directory);
   if (result.kind != SourceResult::Kind::kRead) return result;
   if (decompressor_ == nullptr) {
     decompressor_ = libdeflate_alloc_decompressor();

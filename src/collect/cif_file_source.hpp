@@ -21,7 +21,8 @@ class CifFileSource final : public FileSource {
   CifFileSource(const CifFileSource&) = delete;
   CifFileSource& operator=(const CifFileSource&) = delete;
 
-  SourceResult read(const std::string& path, ByteSink& sink) override;
+  using FileSource::read;
+  SourceResult read(const std::string& path, ByteSink& sink, int directory) override;
 
  private:
   std::size_t limit_;

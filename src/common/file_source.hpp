@@ -4,6 +4,8 @@
 // the sources, not in the reader.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,8 +53,16 @@ class FileSource {
  public:
   virtual ~FileSource() = default;
 
-  // Reads the file at `path` into `sink`.
-  virtual SourceResult read(const std::string& path, ByteSink& sink) = 0;
+  // Reads the file at `path` into `sink`: a relative path is taken in
+  // `directory`, an open directory (a walked folder, so that each of its
+  // files is not looked up along the whole of its path again), or the
+  // working directory.
+  virtual SourceResult read(const std::string& path, ByteSink& sink, int directory) = 0;
+  SourceResult read(const std::string& path, ByteSink& sink) {
+    return read(path, sink, kWorkingDirectory);
+  }
+
+  static constexpr int kWorkingDirectory = AT_FDCWD;
 
  protected:
   // A source without state may be copied with what holds it (the reader's

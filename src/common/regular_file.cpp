@@ -83,18 +83,20 @@ std::string larger_than_reason(std::size_t limit) {
   return reason + std::to_string(limit) + " bytes";
 }
 
-SourceResult read_regular_file(const std::string& path, ByteSink& sink, std::size_t limit) {
+SourceResult read_regular_file(const std::string& path, ByteSink& sink, std::size_t limit,
+                               int directory) {
   // Without O_NONBLOCK the open of a FIFO waits for a writer, and that of
   // some devices for the device; O_NOCTTY keeps a terminal from becoming
   // the process's own. Nothing but a regular file is read once it is open.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const Descriptor file(
+      ::openat(directory, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) return {SourceResult::Kind::kMissing, {}};
     // A socket cannot be opened at all (ENXIO): what it is says more than
     // why the open failed.
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (::fstatat(directory, path.c_str(), &status, 0) == 0 && !S_ISREG(status.st_mode)) {
       return failed(std::string(read_reasons::kNotRegularFile));
     }
     return failed(system_reason(error));

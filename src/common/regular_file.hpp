@@ -18,7 +18,10 @@ namespace cifsum {
 // or one that has grown past it by the end of the read, fails with
 // larger_than_reason(limit). The read stops at the size the file had when
 // it was opened: bytes added meanwhile are not read.
-SourceResult read_regular_file(const std::string& path, ByteSink& sink, std::size_t limit);
+// A relative `path` is taken in the open `directory` (AT_FDCWD: the
+// working directory).
+SourceResult read_regular_file(const std::string& path, ByteSink& sink, std::size_t limit,
+                               int directory = AT_FDCWD);
 
 // "larger than 1 GiB": the limit in the largest binary unit it is a whole
 // number of (GiB, MiB, KiB), else in bytes.
@@ -28,8 +31,9 @@ std::string larger_than_reason(std::size_t limit);
 class RegularFileSource final : public FileSource {
  public:
   explicit RegularFileSource(std::size_t limit = kMaxFileBytes) : limit_(limit) {}
-  SourceResult read(const std::string& path, ByteSink& sink) override {
-    return read_regular_file(path, sink, limit_);
+  using FileSource::read;
+  SourceResult read(const std::string& path, ByteSink& sink, int directory) override {
+    return read_regular_file(path, sink, limit_, directory);
   }
 
  private:

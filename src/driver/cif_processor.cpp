@@ -122,7 +122,8 @@ CifOutcome CifProcessor::process(const CollectionItem& item, long long index) {
   // the block name carried from the file before would show.
   builder_.carry_block_name(NameText());
   try {
-    if (builder_.open_cif(item.path)) {
+    const OpenFolder::Place place = folder_.place_of(item.path);
+    if (builder_.open_cif(item.path, place.directory, place.name)) {
       outcome.kind = CifOutcome::Kind::kRead;
       builder_.process_opened_cif(item.path, number_text, pdf_companion_of(item.path),
                                   item.pdf_beside);

@@ -11,6 +11,7 @@
 
 #include "collect/cif_file_source.hpp"
 #include "collect/collection_item.hpp"
+#include "collect/open_folder.hpp"
 #include "driver/cif_job.hpp"
 #include "driver/cif_outcome.hpp"
 #include "record/record_builder.hpp"
@@ -55,6 +56,7 @@ class CifProcessor {
   std::ostringstream summary_;
   std::ostringstream log_;
   CifFileSource source_;  // what the builder's reader reads files through
+  OpenFolder folder_;     // of the last file of a run over paths
   RecordBuilder builder_;
   ReadGate read_gate_;
   long long number_ = 0;  // of the CIF being read, for the gate

@@ -63,6 +63,16 @@ bool RecordBuilder::open_cif(std::string_view cif_name) {
   }
 }
 
+bool RecordBuilder::open_cif(std::string_view cif_name, int directory,
+                             const std::string& name_in_directory) {
+  try {
+    return reader_.open_(cif_name, directory, name_in_directory);
+  } catch (...) {
+    start_cif_(cif_name);
+    throw;
+  }
+}
+
 void RecordBuilder::process_opened_cif(std::string_view cif_name, std::string_view number_text,
                                        std::string_view pdf_name, std::optional<bool> pdf_known) {
   start_cif_(cif_name);

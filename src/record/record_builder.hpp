@@ -53,6 +53,9 @@ class RecordBuilder final : private MessageListener {
   // when there is no CIF of that name (nothing written); the CIF opened is
   // then processed by process_opened_cif.
   bool open_cif(std::string_view cif_name);
+  // The same for the CIF that is `name_in_directory` in the open
+  // `directory` (CifReader::open_).
+  bool open_cif(std::string_view cif_name, int directory, const std::string& name_in_directory);
   // The PDF flag is that of `pdf_name` (relative to the directory), or when
   // it is empty of the number text followed by ".pdf"; `pdf_known`, when
   // set, says whether it is there without a look at it (a directory's

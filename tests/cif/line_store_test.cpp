@@ -135,7 +135,8 @@ class ScriptedSource final : public FileSource {
   std::string bytes;
   std::vector<std::string> asked;  // the paths read
 
-  SourceResult read(const std::string& path, ByteSink& sink) override {
+  using FileSource::read;
+  SourceResult read(const std::string& path, ByteSink& sink, int /*directory*/) override {
     asked.push_back(path);
     sink.expect(bytes.size());
     if (!bytes.empty()) std::memcpy(sink.room(bytes.size()), bytes.data(), bytes.size());

@@ -1,5 +1,5 @@
 // Loaded with LD_PRELOAD into the built tool by tests (BlockedOpen): the
-// open of a file named $CIFSUM_TEST_BLOCKED_NAME first waits until the FIFO
+// open (open or openat) of a file named $CIFSUM_TEST_BLOCKED_NAME first waits until the FIFO
 // $CIFSUM_TEST_GATE has had a writer come and go, then opens the file as
 // asked. It stands for a read that is stuck, as on a network file system
 // that does not answer: the tool itself opens no FIFO in the place of a
@@ -15,6 +15,7 @@
 namespace {
 
 using OpenFunction = int (*)(const char*, int, ...);
+using OpenAtFunction = int (*)(int, const char*, int, ...);
 
 // False when the wait failed (errno says why): the open fails as the
 // open of the FIFO itself would have.
@@ -44,6 +45,13 @@ int open_after_gate(const char* symbol, const char* path, int flags, mode_t mode
   return real_open(path, flags, mode);
 }
 
+int openat_after_gate(const char* symbol, int directory, const char* path, int flags, mode_t mode) {
+  const auto real_open = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
+  const auto real_openat = reinterpret_cast<OpenAtFunction>(dlsym(RTLD_NEXT, symbol));
+  if (!wait_at_gate(path, real_open)) return -1;
+  return real_openat(directory, path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -60,4 +68,21 @@ extern "C" int open64(const char* path, int flags, ...) {
   const mode_t mode = mode_of(flags, arguments);
   va_end(arguments);
   return open_after_gate("open64", path, flags, mode);
+}
+
+// The tool opens CIFs by their names in a folder too.
+extern "C" int openat(int directory, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = mode_of(flags, arguments);
+  va_end(arguments);
+  return openat_after_gate("openat", directory, path, flags, mode);
+}
+
+extern "C" int openat64(int directory, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = mode_of(flags, arguments);
+  va_end(arguments);
+  return openat_after_gate("openat64", directory, path, flags, mode);
 }
