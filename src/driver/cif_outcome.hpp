@@ -26,7 +26,7 @@ struct CifOutcome {
   std::string summary;                    // its records, for the summary file
   std::string log;                        // its messages, for the error log
   RecordCounters counts;                  // its blocks and records
-  std::string failed_file;                // kUnreadable: the file ...
+  std::string failed_file;                // kUnreadable: the file (a numbered run) ...
   std::string failure_reason;             // ... and the system's reason
   NameText carried_block_name;            // the block name it was read with
   bool carried_block_name_shown = false;  // a reader error of it showed that name

@@ -106,7 +106,6 @@ CifOutcome CifProcessor::process(const CollectionItem& item, long long index) {
   outcome.number = index;
   outcome.path = item.path;
   outcome.kind = CifOutcome::Kind::kUnreadable;
-  outcome.failed_file = item.path;
   if (!item.is_file()) {
     outcome.failure_reason = item.failure;
     return outcome;

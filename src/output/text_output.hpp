@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "output/output_sink.hpp"
 #include "output/record_output.hpp"
@@ -18,8 +18,15 @@ class TextOutput : public RecordOutput {
  public:
   void end_cif(const CifFileFacts& /*file*/, std::span<const CifMessage> /*messages*/) final {
     if (pending_.empty()) return;
-    const std::string lines = std::exchange(pending_, std::string());
-    sink_->write_whole(lines);
+    // Emptied, not given up: the next CIF's lines go into the same storage.
+    const std::string_view lines = pending_;
+    try {
+      sink_->write_whole(lines);
+    } catch (...) {
+      pending_.clear();
+      throw;
+    }
+    pending_.clear();
   }
   void finish() final { sink_->close(); }
 
