@@ -34,13 +34,6 @@ PathCommitter::PathCommitter(const BatchStreams& streams, RecordOutput& table, O
                              RunObserver* observer, const StopRequest* stop)
     : streams_(streams), table_(table), log_(log), observer_(observer), stop_(stop) {}
 
-void PathCommitter::fail(std::string file, std::string reason) {
-  if (failed_) return;  // the first failure is the one that ends the run
-  failed_ = true;
-  failed_file_ = std::move(file);
-  failure_reason_ = std::move(reason);
-}
-
 std::string PathCommitter::log_text(const CifOutcome& outcome, const std::string& run_lines) const {
   std::string text;
   if (log_ == nullptr) return text;
@@ -56,17 +49,16 @@ bool PathCommitter::commit(const CifOutcome& outcome) {
   std::string run_lines;
   const bool read = outcome.kind == CifOutcome::Kind::kRead;
   if (!is_valid_utf8(outcome.path)) {
-    run_lines +=
-        "cifsum: " + outcome.path + ": " + std::string(driver_messages::kNotUtf8Path) + "\n";
+    run_lines += file_failure_line(outcome.path, driver_messages::kNotUtf8Path) + "\n";
   }
-  if (!read) run_lines += "cifsum: " + outcome.path + ": " + outcome.failure_reason + "\n";
+  if (!read) run_lines += file_failure_line(outcome.path, outcome.failure_reason) + "\n";
   try {
     write_cif(table_, outcome.typed,
               CifFileFacts{outcome.path, outcome.file_size, outcome.modified,
                            read ? kStatusRead : std::string_view(outcome.failure_reason)});
     if (log_ != nullptr) log_->write_whole(log_text(outcome, run_lines));
   } catch (const FileError& error) {
-    fail(error.file(), error.reason());
+    failure_.note(error.file(), error.reason());
     return false;
   }
   if (!run_lines.empty()) streams_.diagnostics << run_lines << std::flush;
@@ -97,7 +89,7 @@ std::string PathCommitter::end_line() const {
 
 int PathCommitter::finish() {
   const std::lock_guard files(files_lock_);
-  if (failed_ || stop_requested()) {
+  if (failure_.failed || stop_requested()) {
     end_status_ = finish_early();
   } else {
     const std::string line = end_line();
@@ -106,9 +98,9 @@ int PathCommitter::finish() {
       table_.finish();
       if (log_ != nullptr) log_->close();
     } catch (const FileError& error) {
-      fail(error.file(), error.reason());
+      failure_.note(error.file(), error.reason());
     }
-    if (failed_) {
+    if (failure_.failed) {
       end_status_ = finish_early();
     } else {
       if (observer_ != nullptr) observer_->run_finished(cifs_read_, totals_);
@@ -121,7 +113,7 @@ int PathCommitter::finish() {
 }
 
 std::pair<std::string, int> PathCommitter::early_end(int signal_number) const {
-  if (failed_) return {"cifsum: " + failed_file_ + ": " + failure_reason_, kExitFileError};
+  if (failure_.failed) return {failure_.line(), kExitFileError};
   std::string line = "cifsum: stopped by " + signal_name(signal_number);
   const std::lock_guard last(last_written_lock_);
   if (last_written_.empty()) {

@@ -15,6 +15,7 @@
 
 #include "driver/batch_driver.hpp"
 #include "driver/cif_outcome.hpp"
+#include "driver/run_failure.hpp"
 #include "driver/stop_request.hpp"
 #include "output/output_sink.hpp"
 #include "output/record_output.hpp"
@@ -45,7 +46,6 @@ class PathCommitter final : public StuckRunEnd {
   // The log's text of a CIF: its error-log lines with line feeds, then the
   // lines of the run about it.
   [[nodiscard]] std::string log_text(const CifOutcome& outcome, const std::string& run_lines) const;
-  void fail(std::string file, std::string reason);
   int finish_early();
   [[nodiscard]] std::pair<std::string, int> early_end(int signal_number) const;
   // "cifsum: 4 CIFs read, 5 records, 1 with messages, 1 not read".
@@ -66,9 +66,7 @@ class PathCommitter final : public StuckRunEnd {
   // writes do.
   mutable std::mutex last_written_lock_;
   std::string last_written_;
-  bool failed_ = false;
-  std::string failed_file_;
-  std::string failure_reason_;
+  RunFailure failure_;
   bool ended_ = false;  // finish has written the run's end ...
   int end_status_ = 0;  // ... and returns this
 };

@@ -46,13 +46,6 @@ void RunCommitter::check_console(int error_number) {
   }
 }
 
-void RunCommitter::fail(std::string file, std::string reason) {
-  if (failed_) return;  // the first failure is the one that ends the run
-  failed_ = true;
-  failed_file_ = std::move(file);
-  failure_reason_ = std::move(reason);
-}
-
 // The console is written first, then, under the files' lock, the files: a
 // console that does not take its text (a pipe nobody reads) leaves the
 // files free for a forced end.
@@ -62,7 +55,7 @@ bool RunCommitter::write_table(const CifOutcome& outcome, std::string_view statu
     write_cif(*table_, outcome.typed,
               CifFileFacts{outcome.typed.path, outcome.file_size, outcome.modified, status});
   } catch (const FileError& error) {
-    fail(error.file(), error.reason());
+    failure_.note(error.file(), error.reason());
     return false;
   }
   return true;
@@ -74,7 +67,7 @@ void RunCommitter::finish_table() {
   try {
     table->finish();
   } catch (const FileError& error) {
-    fail(error.file(), error.reason());
+    failure_.note(error.file(), error.reason());
   }
 }
 
@@ -86,7 +79,7 @@ bool RunCommitter::commit(const CifOutcome& outcome) {
     case CifOutcome::Kind::kMissing:
       commit_missing(outcome);
       // Past 9999999 there is no next number to try.
-      return !failed_ && options_.keep_going && outcome.number < kLastNumber;
+      return !failure_.failed && options_.keep_going && outcome.number < kLastNumber;
     case CifOutcome::Kind::kUnreadable: {
       // What the CIF wrote before it failed (its opening lines), then the end.
       write_console(outcome.console);
@@ -95,9 +88,9 @@ bool RunCommitter::commit(const CifOutcome& outcome) {
         outputs_.append(outcome.summary, outcome.log);
         (void)write_table(outcome, outcome.failure_reason);
       } catch (const FileError& error) {
-        fail(error.file(), error.reason());
+        failure_.note(error.file(), error.reason());
       }
-      fail(outcome.failed_file, outcome.failure_reason);
+      failure_.note(outcome.failed_file, outcome.failure_reason);
       return false;
     }
     case CifOutcome::Kind::kRead:
@@ -117,10 +110,10 @@ void RunCommitter::commit_missing(const CifOutcome& outcome) {
     last_written_ = outcome.number;
     ++missing_;
   } catch (const FileError& error) {
-    fail(error.file(), error.reason());
+    failure_.note(error.file(), error.reason());
     return;
   }
-  if (console_error_ != 0) fail("standard output", system_reason(console_error_));
+  if (console_error_ != 0) failure_.note("standard output", system_reason(console_error_));
 }
 
 bool RunCommitter::commit_read(const CifOutcome& outcome) {
@@ -129,7 +122,7 @@ bool RunCommitter::commit_read(const CifOutcome& outcome) {
   try {
     outputs_.append(outcome.summary, outcome.log);
   } catch (const FileError& error) {
-    fail(error.file(), error.reason());
+    failure_.note(error.file(), error.reason());
     return false;
   }
   if (!write_table(outcome, kStatusRead)) return false;
@@ -142,7 +135,7 @@ bool RunCommitter::commit_read(const CifOutcome& outcome) {
   if (outcome.found_block) carried_block_name_ = outcome.block_name;
   if (observer_ != nullptr) observer_->cif_finished(totals_);
   if (console_error_ != 0) {
-    fail("standard output", system_reason(console_error_));
+    failure_.note("standard output", system_reason(console_error_));
     return false;
   }
   return true;
@@ -157,9 +150,9 @@ int RunCommitter::finish(const std::string& summary_name) {
 }
 
 int RunCommitter::finish_in_order(const std::string& summary_name) {
-  if (failed_ || stop_requested()) return finish_early();
+  if (failure_.failed || stop_requested()) return finish_early();
   finish_table();
-  if (failed_) return finish_early();
+  if (failure_.failed) return finish_early();
   std::string closing_name = summary_name + " ";
   upper_case(closing_name.data(), static_cast<int>(closing_name.size()));
   std::string closing(driver_messages::kClosingStart);
@@ -170,15 +163,15 @@ int RunCommitter::finish_in_order(const std::string& summary_name) {
     outputs_.append("", "\r\n" + closing + "\r\n");
     outputs_.close();
   } catch (const FileError& error) {
-    fail(error.file(), error.reason());
+    failure_.note(error.file(), error.reason());
     return finish_early();
   }
   errno = 0;
   streams_.console.flush();
   check_console(errno);
-  if (console_error_ != 0) fail("standard output", system_reason(console_error_));
+  if (console_error_ != 0) failure_.note("standard output", system_reason(console_error_));
   if (observer_ != nullptr) observer_->run_finished(cifs_read_, totals_);
-  if (failed_) return finish_early();
+  if (failure_.failed) return finish_early();
   // The dialogue ends with its closing lines alone, as it always has.
   if (options_.operands) streams_.diagnostics << end_line() << '\n';
   return kExitOk;
@@ -192,7 +185,7 @@ std::string RunCommitter::end_line() const {
 }
 
 std::pair<std::string, int> RunCommitter::early_end(int signal_number) const {
-  if (failed_) return {"cifsum: " + failed_file_ + ": " + failure_reason_, kExitFileError};
+  if (failure_.failed) return {failure_.line(), kExitFileError};
   return {stop_line(signal_number), 128 + signal_number};
 }
 

@@ -18,6 +18,7 @@
 
 #include "driver/batch_driver.hpp"
 #include "driver/cif_outcome.hpp"
+#include "driver/run_failure.hpp"
 #include "driver/run_options.hpp"
 #include "driver/run_outputs.hpp"
 #include "driver/stop_request.hpp"
@@ -58,7 +59,6 @@ class RunCommitter final : public StuckRunEnd {
   void check_console(int error_number);
   void commit_missing(const CifOutcome& outcome);
   bool commit_read(const CifOutcome& outcome);
-  void fail(std::string file, std::string reason);
   // The CIF's typed records to the table, if there is one; false, the run
   // failed, when they cannot be written.
   bool write_table(const CifOutcome& outcome, std::string_view status);
@@ -91,9 +91,7 @@ class RunCommitter final : public StuckRunEnd {
   std::atomic<long long> last_written_{0};  // the last number whose outcome was written, 0 for none
   std::atomic<long long> next_number_{0};   // the number the next outcome is for
   int console_error_ = 0;                   // errno of a failed console write, 0 while none
-  bool failed_ = false;
-  std::string failed_file_;
-  std::string failure_reason_;
+  RunFailure failure_;
   bool ended_ = false;  // finish has written the run's end ...
   int end_status_ = 0;  // ... and returns this
 };
