@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/record_block.hpp"
 #include "support/blocked_open.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
@@ -32,12 +33,7 @@ using testing::write_file;
 
 constexpr long long kFirst = 1234567;
 
-const std::string kBlock =
-    "_symmetry_space_group_name_H-M 'P 21/c'\n"
-    "_cell_length_a 10.5\n_cell_length_b 11\n_cell_length_c 12\n"
-    "_cell_angle_alpha 90\n_cell_angle_beta 101.5\n_cell_angle_gamma 90\n"
-    "_cell_formula_units_Z 4\n_chemical_formula_sum 'C12 H10 N2 O'\n"
-    "_journal_name_full 'J. Example Chem.'\n_journal_year 2005\n";
+const std::string& kBlock = testing::kRecordBlock;
 
 // CIF i has (i % 4) + 1 blocks, times `scale`, each with a record.
 std::string cif_of(int i, int scale = 1) {
