@@ -94,6 +94,10 @@ bench_check_rounds() {
   case "$1" in '' | *[!0-9]* | 0) echo "--rounds takes a positive number, not '$1'" >&2; exit 2 ;; esac
 }
 
+bench_check_count() {
+  case "$1" in '' | *[!0-9]* | 0) echo "COUNT must be a positive number, not '$1'" >&2; exit 2 ;; esac
+}
+
 now_ns() { date +%s%N; }
 # ratio A B: A/B with three decimals
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }

@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
     *) count=$1; shift ;;
   esac
 done
-case "$count" in '' | *[!0-9]* | 0) echo "COUNT must be a positive number, not '$count'" >&2; exit 2 ;; esac
+bench_check_count "$count"
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed (Debian: time)" >&2; exit 1; }
 
 . scripts/prerequisites.sh --no-tests

@@ -31,7 +31,7 @@ while [ $# -gt 0 ]; do
     *) count=$1; shift ;;
   esac
 done
-case "$count" in '' | *[!0-9]* | 0) echo "COUNT must be a positive number, not '$count'" >&2; exit 2 ;; esac
+bench_check_count "$count"
 bench_check_rounds "$rounds"
 bench_set_core "$core"
 
