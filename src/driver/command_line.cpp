@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "collect/cif_names.hpp"
 #include "driver/operator_input.hpp"
 #include "driver/run_dialogue.hpp"
 
@@ -106,13 +107,7 @@ std::optional<std::string> take_operands(const std::vector<std::string_view>& op
 // .jsonl and .ndjson JSON Lines, .db, .sqlite and .sqlite3 SQLite, any
 // other name CSV.
 OutputFormat format_of_name(std::string_view name) {
-  const auto ends_with = [name](std::string_view end) {
-    if (name.size() < end.size()) return false;
-    const std::string_view tail = name.substr(name.size() - end.size());
-    return std::equal(tail.begin(), tail.end(), end.begin(), [](char a, char b) {
-      return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
-  };
+  const auto ends_with = [name](std::string_view end) { return ends_with_any_case(name, end); };
   if (ends_with(".jsonl") || ends_with(".ndjson")) return OutputFormat::kJsonLines;
   if (ends_with(".db") || ends_with(".sqlite") || ends_with(".sqlite3")) {
     return OutputFormat::kSqlite;

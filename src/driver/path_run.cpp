@@ -15,6 +15,7 @@
 #include "common/file_error.hpp"
 #include "driver/parallel_reader.hpp"
 #include "driver/path_committer.hpp"
+#include "driver/run_failure.hpp"
 #include "output/output_sink.hpp"
 
 namespace cifsum {
@@ -168,7 +169,7 @@ int run_paths(const BatchStreams& streams, const RunOptions& options, RunObserve
     }
     return armed.over(committer.finish());
   } catch (const FileError& error) {
-    streams.diagnostics << "cifsum: " << error.file() << ": " << error.reason() << '\n';
+    streams.diagnostics << file_failure_line(error.file(), error.reason()) << '\n';
     return kExitFileError;
   }
 }

@@ -14,6 +14,7 @@
 #include "driver/batch_driver.hpp"
 #include "driver/command_line.hpp"
 #include "driver/progress_display.hpp"
+#include "driver/run_failure.hpp"
 #include "driver/signal_watcher.hpp"
 
 namespace {
@@ -105,7 +106,7 @@ int cifsum::tool_main(int argc, char** argv, const ReadGate& read_gate) {
       break;
   }
   if (const auto problem = directory_problem(line.options.directory)) {
-    std::cerr << "cifsum: " << line.options.directory.string() << ": " << *problem << '\n';
+    std::cerr << cifsum::file_failure_line(line.options.directory.string(), *problem) << '\n';
     return cifsum::kExitFileError;
   }
   return run(line.options, console_error, read_gate);
