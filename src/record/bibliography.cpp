@@ -87,7 +87,7 @@ void RecordBuilder::build_reference_text_() {
   // 20 characters of the field.
   length = bib.year.length();
   if (length == 1) bib.year.blank();
-  if (typed_records_) pending_.year = reference_part(bib.year.view(), length);
+  if (typed_records_) pending_.year = reference_part(bib.year);
   std::string year = "(";
   year.append(bib.year.view().substr(0, static_cast<std::size_t>(length)));
   year.append(") ");

@@ -139,7 +139,7 @@ void RecordBuilder::write_record_(std::string_view number_text) {
   record.reference_text = state_.bibliography.reference_text.view();
   if (summary_lines_) write_file_line(summary_, format_summary_record(record));
   ++counters_.records_written;
-  if (typed_records_) add_typed_record_(record.reference_text);
+  if (typed_records_) add_typed_record_();
 }
 
 }  // namespace cifsum

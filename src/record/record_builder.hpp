@@ -12,6 +12,7 @@
 #include "cif/cif_reader.hpp"
 #include "common/directory_path.hpp"
 #include "common/file_source.hpp"
+#include "common/fixed_text.hpp"
 #include "common/log.hpp"
 #include "record/bibliography_capture.hpp"
 #include "record/block_record.hpp"
@@ -30,10 +31,14 @@ struct RecordCounters {
   long long blocks_with_newer_names = 0;
 };
 
-// The part of the reference text that a field of `length` (its last
-// non-blank column) gives, without its blanks: none for a field of less
-// than two characters, which gives no text.
-std::optional<std::string> reference_part(std::string_view field, int length);
+// The part of the reference text that a field gives, without its blanks:
+// none for a field of less than two characters, which gives no text.
+template <std::size_t N>
+std::optional<std::string> reference_part(const FixedText<N>& field) {
+  if (field.length() < 2) return std::nullopt;
+  const std::string_view text = field.trimmed();
+  return std::string(text.substr(text.find_first_not_of(' ')));
+}
 
 // A listener of its own messages, when it keeps typed records.
 class RecordBuilder final : private MessageListener {
@@ -120,7 +125,7 @@ class RecordBuilder final : private MessageListener {
   // Typed records (typed_records.cpp).
   void message_logged(MessageKind kind, LineParts parts) override;
   void note_reference_parts_();
-  void add_typed_record_(std::string_view reference_text);
+  void add_typed_record_();
 
   bool typed_records_;
   bool typed_messages_;  // each message kept as data, not only counted

@@ -13,28 +13,12 @@
 namespace cifsum {
 namespace {
 
-std::string_view without_blanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string_view up_to_last_nonblank(std::string_view text) {
-  return text.substr(0,
-                     static_cast<std::size_t>(last_nonblank(text, static_cast<int>(text.size()))));
-}
-
 std::optional<float> uncertainty_of(float su) {
   if (su == kNoUncertainty) return std::nullopt;
   return su;
 }
 
 }  // namespace
-
-std::optional<std::string> reference_part(std::string_view field, int length) {
-  if (length < 2) return std::nullopt;
-  return std::string(without_blanks(field.substr(0, static_cast<std::size_t>(length))));
-}
 
 void CifRecords::set_source(std::string_view cif_path, std::optional<std::string_view> cif_number) {
   path = cif_path;
@@ -76,21 +60,20 @@ void RecordBuilder::message_logged(MessageKind kind, LineParts parts) {
 void RecordBuilder::note_reference_parts_() {
   const CapturedBibliography& captures = capture_.current();
   const BibliographyFields& bib = state_.bibliography;
-  const int chemical_name_length = bib.chemical_name.length();
   // A chemical name that begins with two blanks is left out of the text.
   if (!bib.chemical_name.view().starts_with("  "))
-    pending_.chemical_name = reference_part(bib.chemical_name.view(), chemical_name_length);
-  pending_.authors = reference_part(captures.authors.view(), captures.authors.length());
-  pending_.title = reference_part(captures.title.view(), captures.title.length());
-  pending_.journal = reference_part(captures.journal_name.view(), captures.journal_name.length());
-  pending_.journal_volume = reference_part(bib.journal_volume.view(), bib.journal_volume.length());
-  pending_.first_page = reference_part(bib.first_page.view(), bib.first_page.length());
-  pending_.last_page = reference_part(bib.last_page.view(), bib.last_page.length());
+    pending_.chemical_name = reference_part(bib.chemical_name);
+  pending_.authors = reference_part(captures.authors);
+  pending_.title = reference_part(captures.title);
+  pending_.journal = reference_part(captures.journal_name);
+  pending_.journal_volume = reference_part(bib.journal_volume);
+  pending_.first_page = reference_part(bib.first_page);
+  pending_.last_page = reference_part(bib.last_page);
 }
 
 // The Hall symbol of a block that has a Hermann-Mauguin symbol is looked up
 // last, aside, so that nothing the block's own requests see or write moves.
-void RecordBuilder::add_typed_record_(std::string_view reference_text) {
+void RecordBuilder::add_typed_record_() {
   const BlockValues& block = state_.block;
   BlockRecord& record = pending_;
   record.block = reader_.block_name().trimmed();
@@ -108,7 +91,7 @@ void RecordBuilder::add_typed_record_(std::string_view reference_text) {
   record.volume_computed = block.volume_computed;
   if (block.z_given) record.z = block.z;
 
-  const std::string space_group(up_to_last_nonblank(block.space_group.view()));
+  const std::string space_group(block.space_group.trimmed());
   if (block.space_group_is_hall) {
     record.space_group_hall = space_group;
   } else {
@@ -117,7 +100,7 @@ void RecordBuilder::add_typed_record_(std::string_view reference_text) {
     const ItemName& hall_name = names_[DataName::kSpaceGroupHall];
     FixedText<kSpaceGroupWidth> hall;
     if (reader_.holds(hall_name) && reader_.get_char_aside_(hall_name, hall))
-      record.space_group_hall = std::string(up_to_last_nonblank(hall.view()));
+      record.space_group_hall = std::string(hall.trimmed());
   }
 
   record.element_count = block.element_count;
@@ -130,7 +113,7 @@ void RecordBuilder::add_typed_record_(std::string_view reference_text) {
   if (!block.composed_from_labels)
     record.formula_hill =
         hill_formula(symbols, std::span<const float>(block.amounts.data(), count));
-  record.reference = up_to_last_nonblank(reference_text);
+  record.reference = state_.bibliography.reference_text.trimmed();
   typed_.records.push_back(std::move(record));
 }
 
