@@ -124,8 +124,9 @@ CifOutcome CifProcessor::process(const CollectionItem& item, long long index) {
     const OpenFolder::Place place = folder_.place_of(item.path);
     if (builder_.open_cif(item.path, place.directory, place.name)) {
       outcome.kind = CifOutcome::Kind::kRead;
-      builder_.process_opened_cif(item.path, number_text, pdf_companion_of(item.path),
-                                  item.pdf_beside);
+      // A walk has looked for the PDF in the listing already.
+      const std::string pdf_name = item.pdf_beside ? std::string() : pdf_companion_of(item.path);
+      builder_.process_opened_cif(item.path, number_text, pdf_name, item.pdf_beside);
     } else {
       // Gone since the walk saw it.
       outcome.failure_reason = system_reason(ENOENT);

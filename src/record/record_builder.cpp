@@ -76,11 +76,18 @@ bool RecordBuilder::open_cif(std::string_view cif_name, int directory,
 void RecordBuilder::process_opened_cif(std::string_view cif_name, std::string_view number_text,
                                        std::string_view pdf_name, std::optional<bool> pdf_known) {
   start_cif_(cif_name);
+  // The name is the caller's, for this CIF only: forgotten however the
+  // blocks' processing ends.
+  struct ForgetPdf {
+    RecordBuilder& builder;
+    ~ForgetPdf() {
+      builder.pdf_name_ = {};
+      builder.pdf_known_.reset();
+    }
+  } forget{*this};
   pdf_name_ = pdf_name;
   pdf_known_ = pdf_known;
   process_blocks_(number_text);
-  pdf_name_.clear();
-  pdf_known_.reset();
 }
 
 void RecordBuilder::process_cif_text(std::string_view cif_name, std::string_view number_text,

@@ -134,7 +134,7 @@ class RecordBuilder final : private MessageListener {
   std::ostream& summary_;
   DirectoryPath directory_;
   std::optional<bool> pdf_known_;  // whether that PDF is there, when told
-  std::string pdf_name_;           // the PDF of the CIF at hand, when not named by its number
+  std::string_view pdf_name_;      // the PDF of the CIF at hand, when not named by its number
   BibliographyCapture capture_;    // told of the lines reader_ reads
   CifReader reader_;
   RequestedNames names_;  // spelled as the block holds them, chosen once per block
