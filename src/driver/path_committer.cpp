@@ -87,16 +87,29 @@ std::string PathCommitter::end_line() const {
   return line + newer_names_hint(totals_.blocks_with_newer_names);
 }
 
+// Once only, whatever ends the run: a failure to write it through is the
+// run's failure, as the CIFs it held are then not all there.
+void PathCommitter::finish_table() {
+  if (std::exchange(table_finished_, true)) return;
+  try {
+    table_.finish();
+  } catch (const FileError& error) {
+    failure_.note(error.file(), error.reason());
+  }
+}
+
 int PathCommitter::finish() {
   const std::lock_guard files(files_lock_);
+  if (!failure_.failed && !stop_requested()) finish_table();
   if (failure_.failed || stop_requested()) {
     end_status_ = finish_early();
   } else {
     const std::string line = end_line();
     try {
-      if (log_ != nullptr) log_->write_whole(line + "\n");
-      table_.finish();
-      if (log_ != nullptr) log_->close();
+      if (log_ != nullptr) {
+        log_->write_whole(line + "\n");
+        log_->close();
+      }
     } catch (const FileError& error) {
       failure_.note(error.file(), error.reason());
     }
@@ -114,6 +127,10 @@ int PathCommitter::finish() {
 
 std::pair<std::string, int> PathCommitter::early_end(int signal_number) const {
   if (failure_.failed) return {failure_.line(), kExitFileError};
+  return {stop_line(signal_number), 128 + signal_number};
+}
+
+std::string PathCommitter::stop_line(int signal_number) const {
   std::string line = "cifsum: stopped by " + signal_name(signal_number);
   const std::lock_guard last(last_written_lock_);
   if (last_written_.empty()) {
@@ -121,24 +138,20 @@ std::pair<std::string, int> PathCommitter::early_end(int signal_number) const {
   } else {
     line += " after " + last_written_ + "; the records of every CIF before it are complete";
   }
-  return {line, 128 + signal_number};
+  return line;
 }
 
 // What was written whole stays: the table keeps its whole CIFs (a database
 // commits them), the log its lines, and the reason ends the log.
 int PathCommitter::finish_early() {
+  finish_table();
   const auto [line, status] = early_end(stop_ != nullptr ? stop_->signal() : 0);
-  try {
-    table_.finish();
-  } catch (const FileError&) {
-    // The run has failed already; its first reason is the one to tell.
-  }
   if (log_ != nullptr) {
     try {
       log_->write_whole(line + "\n");
       log_->close();
     } catch (const FileError&) {
-      // As above.
+      // The run has failed already, or stopped; its reason is the one to tell.
     }
   }
   if (observer_ != nullptr) observer_->run_stopped();
@@ -151,13 +164,14 @@ void PathCommitter::end_stuck_run(int signal_number) noexcept {
   if (!lock_soon(files)) {
     // A write to the table or the log does not return: what they hold of
     // the CIF being written cannot be taken back from here.
-    write_line_to(streams_.diagnostics_descriptor, early_end(signal_number).first);
+    // The failure is not read without the lock: the stop is told.
+    write_line_to(streams_.diagnostics_descriptor, stop_line(signal_number));
     ::_exit(128 + signal_number);
   }
   if (ended_) ::_exit(end_status_);
+  finish_table();
   const auto [line, status] = early_end(signal_number);
   try {
-    table_.finish();
     if (log_ != nullptr) log_->write_whole(line + "\n");
   } catch (const FileError&) {
     // What could not be written is lost; the line below tells the end.

@@ -8,7 +8,6 @@
 // the log are written under one lock, which the forced end takes too.
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -46,8 +45,13 @@ class PathCommitter final : public StuckRunEnd {
   // The log's text of a CIF: its error-log lines with line feeds, then the
   // lines of the run about it.
   [[nodiscard]] std::string log_text(const CifOutcome& outcome, const std::string& run_lines) const;
+  void finish_table();
   int finish_early();
+  // The line that says why the run ended early, and its exit status.
   [[nodiscard]] std::pair<std::string, int> early_end(int signal_number) const;
+  // The line of a stop, from the last path written alone: safe without
+  // the files' lock.
+  [[nodiscard]] std::string stop_line(int signal_number) const;
   // "cifsum: 4 CIFs read, 5 records, 1 with messages, 1 not read".
   [[nodiscard]] std::string end_line() const;
 
@@ -67,6 +71,7 @@ class PathCommitter final : public StuckRunEnd {
   mutable std::mutex last_written_lock_;
   std::string last_written_;
   RunFailure failure_;
+  bool table_finished_ = false;
   bool ended_ = false;  // finish has written the run's end ...
   int end_status_ = 0;  // ... and returns this
 };

@@ -235,14 +235,9 @@ void RunCommitter::end_stuck_run(int signal_number) noexcept {
   // The run wrote its end already; what did not return is the way out after it.
   if (ended_) ::_exit(end_status_);
   // The files stand at the end of the last whole CIF: whatever the run was
-  // doing, it had not begun to write the next. The table keeps what it has.
-  if (table_ != nullptr) {
-    try {
-      table_->finish();
-    } catch (const FileError&) {
-      // What it could not write is lost; the files say how far the run came.
-    }
-  }
+  // doing, it had not begun to write the next. The table keeps what it has;
+  // when it cannot write that through, its reason is the one told.
+  finish_table();
   const auto [line, status] = early_end(signal_number);
   outputs_.note_in_log(line);
   write_line_to(streams_.diagnostics_descriptor, line);
