@@ -17,13 +17,6 @@
 namespace cifsum {
 namespace {
 
-// Read-ahead of the workers: this many CIFs per worker, and this many bytes
-// of CIF text and held output in all. While one worker writes a stretch of
-// outcomes the others read on: a window of a few CIFs per worker would stall
-// them; outcomes are small, the bytes bound memory.
-constexpr long long kCifsAheadPerJob = 16;
-constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
-
 // One thread: each CIF is read, then written.
 void run_in_order(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
                   RunObserver* observer, const ReadGate& read_gate) {
@@ -42,7 +35,7 @@ void run_in_order(const RunOptions& options, const RunRequest& run, RunCommitter
 // run is then made in this one.
 bool run_in_parallel(const RunOptions& options, const RunRequest& run, RunCommitter& committer,
                      RunObserver* observer, const ReadGate& read_gate) {
-  const ReadAhead limits{options.jobs, kCifsAheadPerJob * options.jobs, kHeldBytes};
+  const ReadAhead limits = read_ahead_for(options.jobs);
   const RecordOptions record_options = record_options_of(options);
   // The sink runs on the workers, one at a time: what it touches is
   // touched by no other thread meanwhile.

@@ -85,10 +85,7 @@ CifOutcome CifProcessor::process(long long number, const NameText& carried_block
   outcome.console = take(console_);
   outcome.summary = take(summary_);
   outcome.log = take(log_);
-  outcome.counts.blocks = builder_.counters().blocks - before.blocks;
-  outcome.counts.records_written = builder_.counters().records_written - before.records_written;
-  outcome.counts.blocks_with_newer_names =
-      builder_.counters().blocks_with_newer_names - before.blocks_with_newer_names;
+  outcome.counts = builder_.counters().since(before);
   outcome.carried_block_name_shown = builder_.carried_block_name_shown();
   outcome.found_block = builder_.found_block();
   outcome.block_name = builder_.block_name();
@@ -139,11 +136,7 @@ CifOutcome CifProcessor::process(const CollectionItem& item, long long index) {
   (void)take(console_);
   (void)take(summary_);
   outcome.log = take(log_);
-  const RecordCounters& counters = builder_.counters();
-  outcome.counts.blocks = counters.blocks - before.blocks;
-  outcome.counts.records_written = counters.records_written - before.records_written;
-  outcome.counts.blocks_with_newer_names =
-      counters.blocks_with_newer_names - before.blocks_with_newer_names;
+  outcome.counts = builder_.counters().since(before);
   outcome.typed = builder_.take_typed_records();
   outcome.typed.set_source(item.path,
                            number.empty() ? std::nullopt : std::optional<std::string_view>(number));

@@ -33,6 +33,15 @@ struct ReadAhead {
   std::size_t byte_budget = std::size_t{256} << 20;  // CIF text and outcomes held at once
 };
 
+// The read-ahead of a run of `jobs` workers: 16 CIFs per worker, and 256 MiB
+// of CIF text and held output in all. While one worker writes a stretch of
+// outcomes the others read on: a window of a few CIFs per worker would stall
+// them; outcomes are small, the bytes bound memory.
+inline ReadAhead read_ahead_for(int jobs) {
+  constexpr long long kCifsAheadPerJob = 16;
+  return {jobs, kCifsAheadPerJob * jobs, std::size_t{256} << 20};
+}
+
 // Takes the outcomes in number order, one at a time, never two at once;
 // false ends the run: no outcome is handed on after it.
 using OutcomeSink = std::function<bool(CifOutcome&)>;

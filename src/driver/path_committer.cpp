@@ -72,9 +72,7 @@ bool PathCommitter::commit(const CifOutcome& outcome) {
   }
   ++cifs_read_;
   if (outcome.typed.has_problems()) ++with_messages_;
-  totals_.blocks += outcome.counts.blocks;
-  totals_.records_written += outcome.counts.records_written;
-  totals_.blocks_with_newer_names += outcome.counts.blocks_with_newer_names;
+  totals_ += outcome.counts;
   if (observer_ != nullptr) observer_->cif_finished(totals_);
   return true;
 }

@@ -21,10 +21,6 @@
 namespace cifsum {
 namespace {
 
-// As in a numbered run: CIFs read ahead per worker, and the bytes held.
-constexpr long long kCifsAheadPerJob = 16;
-constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
-
 // The progress line names the CIF at hand by the end of its path.
 constexpr std::size_t kShownPathLength = 32;
 
@@ -73,7 +69,7 @@ void run_in_order(const RunOptions& options, CollectionItems& items, PathCommitt
 // False, with nothing done, when the system starts no worker thread.
 bool run_in_parallel(const RunOptions& options, CollectionItems& items, PathCommitter& committer,
                      RunObserver* observer, const ReadGate& read_gate) {
-  const ReadAhead limits{options.jobs, kCifsAheadPerJob * options.jobs, kHeldBytes};
+  const ReadAhead limits = read_ahead_for(options.jobs);
   // The items are taken one worker at a time, under the reader's lock: a
   // walk or a list read once, in its order.
   const JobSource jobs = [&items](CifJob& job) {

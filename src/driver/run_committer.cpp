@@ -128,9 +128,7 @@ bool RunCommitter::commit_read(const CifOutcome& outcome) {
   if (!write_table(outcome, kStatusRead)) return false;
   last_written_ = outcome.number;
   ++cifs_read_;
-  totals_.blocks += outcome.counts.blocks;
-  totals_.records_written += outcome.counts.records_written;
-  totals_.blocks_with_newer_names += outcome.counts.blocks_with_newer_names;
+  totals_ += outcome.counts;
   // A CIF without a block hands on the name it was given.
   if (outcome.found_block) carried_block_name_ = outcome.block_name;
   if (observer_ != nullptr) observer_->cif_finished(totals_);

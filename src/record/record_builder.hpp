@@ -29,6 +29,18 @@ struct RecordCounters {
   // Without aliases: blocks skipped for want of a space group that hold a
   // newer name of one, which aliases would read.
   long long blocks_with_newer_names = 0;
+
+  RecordCounters& operator+=(const RecordCounters& more) {
+    blocks += more.blocks;
+    records_written += more.records_written;
+    blocks_with_newer_names += more.blocks_with_newer_names;
+    return *this;
+  }
+  // What was counted since `before`.
+  [[nodiscard]] RecordCounters since(const RecordCounters& before) const {
+    return {blocks - before.blocks, records_written - before.records_written,
+            blocks_with_newer_names - before.blocks_with_newer_names};
+  }
 };
 
 // The part of the reference text that a field gives, without its blanks:
