@@ -1,9 +1,8 @@
 #include "driver/descriptor_buffer.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "common/descriptor_io.hpp"
 
 namespace cifsum {
 
@@ -16,17 +15,8 @@ DescriptorBuffer::~DescriptorBuffer() { (void)drain(); }
 
 // Writes out what is held; false once a write has failed.
 bool DescriptorBuffer::drain() {
-  const char* next = pbase();
-  const char* const end = pptr();
-  while (error_ == 0 && next < end) {
-    const ssize_t n = ::write(descriptor_, next, static_cast<std::size_t>(end - next));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-    } else {
-      next += n;
-    }
-  }
+  if (error_ == 0)
+    error_ = write_all(descriptor_, {pbase(), static_cast<std::size_t>(pptr() - pbase())});
   setp(held_.data(), held_.data() + held_.size());
   return error_ == 0;
 }

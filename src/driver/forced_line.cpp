@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
+#include "common/descriptor_io.hpp"
 #include "driver/progress_display.hpp"
 
 namespace cifsum {
@@ -17,13 +17,7 @@ void write_line_to(int descriptor, std::string_view line) noexcept {
   }
   text.append(line);
   text.push_back('\n');
-  std::string_view left = text;
-  while (!left.empty()) {
-    const ssize_t n = ::write(descriptor, left.data(), left.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    left.remove_prefix(static_cast<std::size_t>(n));
-  }
+  (void)write_all(descriptor, text);  // nothing more can be done about a failure here
 }
 
 }  // namespace cifsum

@@ -1,17 +1,15 @@
 #include "driver/run_outputs.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "common/descriptor_io.hpp"
 #include "common/file_error.hpp"
 
 namespace cifsum {
 namespace {
-
-constexpr mode_t kNewFileMode = 0666;  // less the umask, as any editor makes a file
 
 struct Opened {
   int descriptor = -1;
@@ -29,13 +27,6 @@ Opened open_for_writing(const std::filesystem::path& path, const std::string& na
   }
   if (opened.descriptor < 0) throw FileError(name, system_reason(errno));
   return opened;
-}
-
-// Only a regular file can be emptied or cut back; a device such as
-// /dev/null is written as it is.
-bool is_regular(int descriptor) {
-  struct stat status {};
-  return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void empty(int descriptor, const std::string& name) {
@@ -73,26 +64,11 @@ RunOutputs::~RunOutputs() {
   if (error_log_.descriptor >= 0) ::close(error_log_.descriptor);
 }
 
-bool RunOutputs::write_all(File& file, std::string_view text, int& error_number) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(file.descriptor, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_number = errno;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Both files back to the end of their last whole CIF, and the write
 // position with them.
 void RunOutputs::cut_back() noexcept {
   for (File* file : {&summary_, &error_log_}) {
-    if (!is_regular(file->descriptor)) continue;
-    (void)::ftruncate(file->descriptor, file->committed);
-    (void)::lseek(file->descriptor, file->committed, SEEK_SET);
+    if (is_regular(file->descriptor)) cut_back_to(file->descriptor, file->committed);
   }
 }
 
@@ -104,9 +80,8 @@ void RunOutputs::cut_back_from_outside() noexcept {
 }
 
 void RunOutputs::append(std::string_view summary, std::string_view log) {
-  int error_number = 0;
   for (auto [file, text] : {std::pair{&summary_, summary}, std::pair{&error_log_, log}}) {
-    if (!write_all(*file, text, error_number)) {
+    if (const int error_number = write_all(file->descriptor, text); error_number != 0) {
       cut_back();
       throw FileError(file->name, system_reason(error_number));
     }
@@ -117,8 +92,8 @@ void RunOutputs::append(std::string_view summary, std::string_view log) {
 
 void RunOutputs::note_in_log(std::string_view line) noexcept {
   if (error_log_.descriptor < 0) return;
-  int error_number = 0;
-  if (write_all(error_log_, line, error_number) && write_all(error_log_, "\r\n", error_number)) {
+  const int descriptor = error_log_.descriptor;
+  if (write_all(descriptor, line) == 0 && write_all(descriptor, "\r\n") == 0) {
     error_log_.committed += static_cast<long long>(line.size()) + 2;
   } else {
     cut_back();

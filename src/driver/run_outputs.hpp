@@ -47,7 +47,6 @@ class RunOutputs {
     std::atomic<int> descriptor{-1};
     std::atomic<long long> committed{0};  // bytes of whole CIFs
   };
-  static bool write_all(File& file, std::string_view text, int& error_number);
   void cut_back() noexcept;
 
   File summary_;

@@ -6,13 +6,12 @@
 
 #include <cerrno>
 
+#include "common/descriptor_io.hpp"
 #include "common/file_error.hpp"
 #include "output/output_messages.hpp"
 
 namespace cifsum {
 namespace {
-
-constexpr mode_t kNewFileMode = 0666;  // less the umask, as any editor makes a file
 
 // Where a failed write cuts the file back to: standard output redirected
 // to a file may stand anywhere in it, and one opened to append (>>) writes
@@ -51,19 +50,9 @@ DescriptorSink::~DescriptorSink() {
 }
 
 void DescriptorSink::write_whole(std::string_view bytes) {
-  std::string_view left = bytes;
-  while (!left.empty()) {
-    const ssize_t n = ::write(descriptor_, left.data(), left.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      if (regular_) {
-        (void)::ftruncate(descriptor_, committed_);
-        (void)::lseek(descriptor_, committed_, SEEK_SET);
-      }
-      throw FileError(name_, system_reason(error_number));
-    }
-    left.remove_prefix(static_cast<std::size_t>(n));
+  if (const int error_number = write_all(descriptor_, bytes); error_number != 0) {
+    if (regular_) cut_back_to(descriptor_, committed_);
+    throw FileError(name_, system_reason(error_number));
   }
   if (regular_) committed_ += static_cast<long long>(bytes.size());
 }
