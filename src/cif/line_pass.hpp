@@ -44,10 +44,12 @@ struct LineCut {
 };
 
 // Splits the `size` bytes at `data` into lines, at most `max_lines` of them,
-// each cut to its width (kWideLineWidth when cut.wide, else kLineWidth); the bytes up to the end of
-// the last 64-byte block must be readable and blank. Writes the table words white[0..(size + 63) /
-// 64), and the entries from lines.data()[0] on; returns how many. Only a line that fits the column
-// masks (kMaskColumns) can be plain. Classifies the bytes with AVX2 when the processor has it.
+// each cut to kWideLineWidth characters when cut.wide, else kLineWidth; the
+// bytes up to the end of the last 64-byte block must be readable and blank.
+// Writes the table words white[0..(size + 63) / 64), and the entries from
+// lines.data()[0] on; returns how many. Only a line that fits the column
+// masks (kMaskColumns) can be plain. Classifies the bytes with AVX2 when the
+// processor has it.
 std::size_t split_lines(const char* data, std::size_t size, std::uint64_t* white,
                         GrowingArray<std::uint64_t>& lines, std::size_t max_lines, LineCut& cut);
 
