@@ -64,8 +64,7 @@ class ListedPdfs {
   // As a look at the PDF of `cif_name` would find it: there (any entry that
   // is not a link), not there, or none for a link.
   [[nodiscard]] std::optional<bool> beside(std::string_view cif_name) const {
-    std::string pdf(cif_stem(cif_name));
-    pdf += ".pdf";
+    const std::string pdf = pdf_companion_of(cif_name);
     if (std::binary_search(links_.begin(), links_.end(), pdf)) return std::nullopt;
     return std::binary_search(names_.begin(), names_.end(), pdf);
   }
