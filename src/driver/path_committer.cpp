@@ -6,7 +6,6 @@
 #include "driver/driver_messages.hpp"
 #include "driver/forced_line.hpp"
 #include "driver/progress_display.hpp"
-#include "driver/signal_watcher.hpp"
 #include "output/utf8_text.hpp"
 
 namespace cifsum {
@@ -78,11 +77,9 @@ bool PathCommitter::commit(const CifOutcome& outcome) {
 }
 
 std::string PathCommitter::end_line() const {
-  std::string line = "cifsum: " + counted(cifs_read_, "CIF") + " read, " +
-                     counted(totals_.records_written, "record") + ", " +
-                     std::to_string(with_messages_) + " with messages, " +
-                     std::to_string(not_read_) + " not read";
-  return line + newer_names_hint(totals_.blocks_with_newer_names);
+  return run_end_line(cifs_read_, totals_,
+                      std::to_string(with_messages_) + " with messages, " +
+                          std::to_string(not_read_) + " not read");
 }
 
 // Once only, whatever ends the run: a failure to write it through is the
@@ -129,14 +126,8 @@ std::pair<std::string, int> PathCommitter::early_end(int signal_number) const {
 }
 
 std::string PathCommitter::stop_line(int signal_number) const {
-  std::string line = "cifsum: stopped by " + signal_name(signal_number);
   const std::lock_guard last(last_written_lock_);
-  if (last_written_.empty()) {
-    line += "; no CIF was written";
-  } else {
-    line += " after " + last_written_ + "; the records of every CIF before it are complete";
-  }
-  return line;
+  return run_stop_line(signal_number, last_written_, {});
 }
 
 // What was written whole stays: the table keeps its whole CIFs (a database

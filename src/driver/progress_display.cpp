@@ -37,6 +37,14 @@ std::string newer_names_hint(long long blocks) {
          " newer data names: -a reads them";
 }
 
+std::string run_end_line(long long cifs_read, const RecordCounters& totals,
+                         std::string_view counts) {
+  std::string line = "cifsum: " + counted(cifs_read, "CIF") + " read, " +
+                     counted(totals.records_written, "record") + ", ";
+  line.append(counts);
+  return line + newer_names_hint(totals.blocks_with_newer_names);
+}
+
 ProgressDisplay::ProgressDisplay(std::ostream& terminal, Clock clock)
     : terminal_(terminal), clock_(std::move(clock)) {}
 

@@ -81,6 +81,11 @@ std::string counted(long long count, std::string_view word);
 // reads them"; nothing for none.
 std::string newer_names_hint(long long blocks);
 
+// The end line of a run: "cifsum: 4 CIFs read, 3 records, " and `counts`,
+// the counts of its own kind of run, then the hint of newer_names_hint.
+std::string run_end_line(long long cifs_read, const RecordCounters& totals,
+                         std::string_view counts);
+
 // A stream buffer in front of `target` for text that shares a terminal
 // with `display`'s line (see the top of this file). Holds up to `capacity`
 // characters between flushes.

@@ -11,7 +11,6 @@
 #include "driver/driver_messages.hpp"
 #include "driver/forced_line.hpp"
 #include "driver/progress_display.hpp"
-#include "driver/signal_watcher.hpp"
 
 namespace cifsum {
 
@@ -176,10 +175,7 @@ int RunCommitter::finish_in_order(const std::string& summary_name) {
 }
 
 std::string RunCommitter::end_line() const {
-  std::string line = "cifsum: " + counted(cifs_read_, "CIF") + " read, " +
-                     counted(totals_.records_written, "record") + ", " + std::to_string(missing_) +
-                     " missing";
-  return line + newer_names_hint(totals_.blocks_with_newer_names);
+  return run_end_line(cifs_read_, totals_, std::to_string(missing_) + " missing");
 }
 
 std::pair<std::string, int> RunCommitter::early_end(int signal_number) const {
@@ -188,15 +184,11 @@ std::pair<std::string, int> RunCommitter::early_end(int signal_number) const {
 }
 
 std::string RunCommitter::stop_line(int signal_number) const {
-  std::string line = "cifsum: stopped by " + signal_name(signal_number);
   const long long last = last_written_;
   if (last == 0) {
-    line += " before " + number_text_of(next_number_) + ".cif; no CIF was written";
-  } else {
-    line +=
-        " after " + number_text_of(last) + ".cif; the records of every CIF before it are complete";
+    return run_stop_line(signal_number, {}, " before " + number_text_of(next_number_) + ".cif");
   }
-  return line;
+  return run_stop_line(signal_number, number_text_of(last) + ".cif", {});
 }
 
 // The reason goes to standard error and, where there is room, to the end of

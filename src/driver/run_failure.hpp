@@ -15,6 +15,13 @@ inline std::string file_failure_line(std::string_view file, std::string_view rea
   return line;
 }
 
+// The line of a run stopped by a signal: "cifsum: stopped by SIGTERM after
+// LAST; the records of every CIF before it are complete", or, when no CIF
+// was written (`last_written` empty), "cifsum: stopped by SIGTERM", then
+// `before` (where the run stood), then "; no CIF was written".
+std::string run_stop_line(int signal_number, std::string_view last_written,
+                          std::string_view before);
+
 struct RunFailure {
   bool failed = false;
   std::string file;

@@ -1,7 +1,7 @@
 // The end of a run over paths when the table cannot be written through at
 // its end: whether the run went to its end or was stopped, the table's
 // reason is what standard error and the log end with, never the line of a
-// run whose records are all there.
+// run whose records are all there. And the line a stop ends a run with.
 #include "driver/path_committer.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/file_error.hpp"
+#include "driver/run_failure.hpp"
 
 namespace cifsum {
 namespace {
@@ -64,6 +65,17 @@ TEST(PathCommitter, TableThatFailsAtTheEndIsTheRunsReason) {
     EXPECT_EQ(log.text, reason);
     EXPECT_EQ(table.finishes, 1);
   }
+}
+
+// The stop lines of both kinds of run, as scripts that read standard error
+// meet them.
+TEST(RunStopLine, SaysWhereTheRunStood) {
+  EXPECT_EQ(run_stop_line(SIGTERM, "1234568.cif", {}),
+            "cifsum: stopped by SIGTERM after 1234568.cif; the records of every CIF before it "
+            "are complete");
+  EXPECT_EQ(run_stop_line(SIGINT, {}, " before 1234567.cif"),
+            "cifsum: stopped by SIGINT before 1234567.cif; no CIF was written");
+  EXPECT_EQ(run_stop_line(SIGHUP, {}, {}), "cifsum: stopped by SIGHUP; no CIF was written");
 }
 
 }  // namespace
