@@ -38,15 +38,11 @@ std::size_t trailer_size(const char* bytes, std::size_t size) {
   return isize;
 }
 
-SourceResult failed(std::string_view reason) {
-  return {SourceResult::Kind::kFailed, std::string(reason)};
-}
-
 }  // namespace
 
 SourceResult gunzip_into(libdeflate_decompressor& decompressor, const char* bytes, std::size_t size,
                          ByteSink& sink, std::size_t limit) {
-  if (!starts_member(bytes, size)) return failed(collect_reasons::kNotGzip);
+  if (!starts_member(bytes, size)) return SourceResult::failed(collect_reasons::kNotGzip);
   const std::size_t guess =
       std::min({trailer_size(bytes, size), kMaxDeflateRatio * size + kFirstRoom, limit});
   // The sink is told of what is held: the compressed bytes and the room
@@ -57,7 +53,8 @@ SourceResult gunzip_into(libdeflate_decompressor& decompressor, const char* byte
   for (std::size_t at = 0; at < size;) {
     // Anything after a member but another member (zeros a tape left, say)
     // is not taken for part of the CIF.
-    if (!starts_member(bytes + at, size - at)) return failed(collect_reasons::kBadGzip);
+    if (!starts_member(bytes + at, size - at))
+      return SourceResult::failed(collect_reasons::kBadGzip);
     std::size_t room = std::min(std::max(guess, kFirstRoom), limit - out);
     for (;;) {
       if (size + out + room > told) {
@@ -74,8 +71,9 @@ SourceResult gunzip_into(libdeflate_decompressor& decompressor, const char* byte
         at += used;
         break;
       }
-      if (result != LIBDEFLATE_INSUFFICIENT_SPACE) return failed(collect_reasons::kBadGzip);
-      if (room == limit - out) return failed(larger_than_reason(limit));
+      if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
+        return SourceResult::failed(collect_reasons::kBadGzip);
+      if (room == limit - out) return SourceResult::failed(larger_than_reason(limit));
       room = std::min(std::max(2 * room, kFirstRoom), limit - out);
     }
   }

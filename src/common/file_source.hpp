@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace cifsum {
 
@@ -47,6 +48,8 @@ struct SourceResult {
   // compressed file, the compressed file's size); -1 when not known.
   std::int64_t file_size = -1;  // bytes
   std::int64_t modified = -1;   // seconds since 1970-01-01 00:00 UTC
+
+  static SourceResult failed(std::string_view why) { return {Kind::kFailed, std::string(why)}; }
 };
 
 class FileSource {

@@ -40,8 +40,6 @@ ssize_t read_some(int fd, char* into, std::size_t n) {
   }
 }
 
-SourceResult failed(std::string reason) { return {SourceResult::Kind::kFailed, std::move(reason)}; }
-
 // Reads `size` bytes, or fewer when the file has shrunk since.
 bool read_known_size(int fd, ByteSink& sink, std::size_t size) {
   for (std::size_t left = size; left > 0;) {
@@ -97,26 +95,26 @@ SourceResult read_regular_file(const std::string& path, ByteSink& sink, std::siz
     // why the open failed.
     struct stat status {};
     if (::fstatat(directory, path.c_str(), &status, 0) == 0 && !S_ISREG(status.st_mode)) {
-      return failed(std::string(read_reasons::kNotRegularFile));
+      return SourceResult::failed(read_reasons::kNotRegularFile);
     }
-    return failed(system_reason(error));
+    return SourceResult::failed(system_reason(error));
   }
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return failed(system_reason(errno));
-  if (!S_ISREG(status.st_mode)) return failed(std::string(read_reasons::kNotRegularFile));
+  if (::fstat(file.get(), &status) != 0) return SourceResult::failed(system_reason(errno));
+  if (!S_ISREG(status.st_mode)) return SourceResult::failed(read_reasons::kNotRegularFile);
   const auto size = static_cast<std::size_t>(status.st_size);
-  if (size > limit) return failed(larger_than_reason(limit));
+  if (size > limit) return SourceResult::failed(larger_than_reason(limit));
   sink.expect(size);
   bool over = false;
   if (!(size > 0 ? read_known_size(file.get(), sink, size)
                  : read_to_end(file.get(), sink, limit, over))) {
-    return failed(system_reason(errno));
+    return SourceResult::failed(system_reason(errno));
   }
   // A file that grew past the limit while it was read is refused as one
   // that was larger from the start.
   if (over ||
       (::fstat(file.get(), &status) == 0 && static_cast<std::size_t>(status.st_size) > limit)) {
-    return failed(larger_than_reason(limit));
+    return SourceResult::failed(larger_than_reason(limit));
   }
   SourceResult read;
   read.file_size = static_cast<std::int64_t>(status.st_size);
